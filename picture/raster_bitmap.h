@@ -1,0 +1,135 @@
+#pragma once
+// TRasterBitmap: the one in-memory picture type. Its pixels live in plain
+// memory laid out device-independently (header block plus rows), in a
+// device-independent section, or in a device-dependent bitmap, and move
+// between these places on demand.
+
+#include "platform/canvas.h"
+#include "platform/gdi_types.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace platform {
+class TStream;
+}
+
+namespace picture {
+
+enum TBitmapKind : std::uint8_t { bkIndependent = 0, bkDevice = 1 };
+
+enum TRasterFormat : std::uint8_t {
+    rfDevice = 0,
+    rf1Bit = 1,
+    rf4Bit = 2,
+    rf8Bit = 3,
+    rf16Bit555 = 4,
+    rf16Bit565 = 5,
+    rf24Bit = 6,
+    rf32Bit = 7,
+    rfOther = 8,
+};
+
+int BitCountOfFormat(TRasterFormat format);
+// 1, 4, 8, 16, 24, 32 give their format (16 counts as 5-5-5); any other count rfOther.
+TRasterFormat FormatOfBitCount(int bitCount);
+// Bytes of one row of `width` pixels at `bitCount`, padded to 4; -1 when it does not fit 32 bits.
+std::int64_t RowSizeOf(std::int64_t width, std::int64_t bitCount);
+
+// System colours (top bit set) become GetSysColor of their low byte; other values pass unchanged.
+platform::COLORREF ResolveColor(platform::COLORREF color);
+
+class TRasterBitmap {
+public:
+    static std::unique_ptr<TRasterBitmap> CreateDeviceBitmap(std::int32_t width, std::int32_t height);
+    static std::unique_ptr<TRasterBitmap> CreateIndependentBitmap(std::int32_t width, std::int32_t height,
+                                                                  TRasterFormat format);
+
+    TRasterBitmap() = default;
+    TRasterBitmap(const TRasterBitmap&) = delete;
+    TRasterBitmap& operator=(const TRasterBitmap&) = delete;
+    ~TRasterBitmap();
+
+    void Clear();
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+
+    // BMP reading: success leaves a non-empty bitmap, failure a cleared one with
+    // the stream back where it started and the reason in Diagnostic().
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromStream(platform::TStream& stream);
+
+    bool Assign(const TRasterBitmap* source);
+    void AdoptHandle(platform::HBITMAP handle);
+    platform::HBITMAP GetHandle();
+    platform::HBITMAP DetachHandle();
+    void ReleaseDeviceResources();
+    platform::TCanvas* GetCanvas();
+
+    platform::COLORREF ReadPixel(int x, int y);
+    void WritePixel(int x, int y, platform::COLORREF color);
+    void Draw(platform::HDC dc, int x, int y);
+    void StretchDraw(platform::HDC dc, const platform::RECT& rect);
+    platform::RECT BoundsRect() const { return {0, 0, width_, height_}; }
+
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+    void SetWidth(std::int32_t width);
+    void SetHeight(std::int32_t height);
+    TBitmapKind Kind() const { return kind_; }
+    void SetKind(TBitmapKind kind);
+    TRasterFormat GetPixelFormat() const;
+    void SetPixelFormat(TRasterFormat format);
+
+    std::uint8_t* ScanLine(int y);
+    std::int32_t ScanLineSize();
+    int PaletteEntryCount() const;
+    void SetPaletteEntry(int slot, std::uint32_t value);
+
+    // The storage, for readers and writers that work on the rows directly.
+    const platform::BITMAPINFO* Header() const { return header_.get(); }
+    platform::BITMAPINFO* Header() { return header_.get(); }
+    std::uint8_t* Bits() { return bits_; }
+    const std::uint8_t* Bits() const { return bits_; }
+    std::int32_t BitsSize() const { return bitsSize_; }
+    bool BitsInSection() const { return bitsInSection_; }
+    platform::HBITMAP Handle() const { return handle_; }
+    TRasterFormat TargetFormat() const { return targetFormat_; }
+    platform::COLORREF BackgroundColor() const { return backgroundColor_; }
+
+    // Why the last load or section creation failed; empty when nothing failed.
+    const std::string& Diagnostic() const { return diagnostic_; }
+
+private:
+    struct FreeBits {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    using OwnedBits = std::unique_ptr<std::uint8_t, FreeBits>;
+
+    void Reformat();
+    void RunDetachAction();
+    void DestroyCanvas();
+    // Releases handle, pixels and header, keeping width and height.
+    void ReleaseStorage();
+    bool MakeHeader(std::int32_t width, std::int32_t height, TRasterFormat format);
+    bool ReadBmp(platform::TStream& stream);
+
+    std::int32_t height_ = 0;
+    std::int32_t width_ = 0;
+    platform::HBITMAP handle_{};
+    std::unique_ptr<platform::TCanvas> canvas_;
+    std::int32_t rowSize_ = 0;
+    platform::COLORREF backgroundColor_ = 0;
+    platform::HGDIOBJ canvasSavedObject_{};
+    TBitmapKind kind_ = bkIndependent;
+    std::unique_ptr<platform::BITMAPINFO> header_;
+    std::uint8_t* bits_ = nullptr; // owned through ownedBits_ unless it points into the section
+    OwnedBits ownedBits_;
+    std::int32_t bitsSize_ = 0;
+    TRasterFormat targetFormat_ = rfDevice;
+    bool bitsInSection_ = false;
+    std::string diagnostic_;
+};
+
+} // namespace picture

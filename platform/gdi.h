@@ -1,0 +1,73 @@
+#pragma once
+// The raster layer: device contexts, bitmaps, brushes and blits, with the
+// behaviour the picture and icon code relies on. Every call checks its
+// handles: an unknown or deleted handle makes the call fail (return 0 or
+// false), never crash. Failures set the error code that GetLastError reports.
+
+#include "platform/gdi_types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Display depth of device-dependent bitmaps: 32 (BGRX, the default), 24 or 16 (5-6-5).
+void SetDisplayBitsPerPixel(int bitsPerPixel);
+int GetDisplayBitsPerPixel();
+
+// Error code of the last failing call (errno values) and its text.
+std::uint32_t GetLastError();
+void SetLastError(std::uint32_t code);
+std::string FormatSystemMessage(std::uint32_t code);
+
+// Device contexts. GetDC(0) is the screen; CreateCompatibleDC gives a memory
+// context holding a 1 x 1 monochrome bitmap until another one is selected.
+HDC GetDC(int window);
+int ReleaseDC(int window, HDC dc);
+HDC CreateCompatibleDC(HDC dc);
+bool DeleteDC(HDC dc);
+// Selecting a bitmap that another context holds fails and returns 0.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF GetTextColor(HDC dc);
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
+
+// Bitmaps.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits,
+                         void* section = nullptr, std::uint32_t offset = 0);
+HBITMAP CopyImage(HBITMAP bitmap, unsigned type, int width, int height, unsigned flags);
+// Deleting a bitmap that is selected into a context fails.
+bool DeleteObject(HGDIOBJ object);
+// Returns sizeof(BITMAP) and fills `out`, or 0 for anything that is not a bitmap.
+int GetObject(HGDIOBJ object, BITMAP* out);
+
+// Blits. Only SRCCOPY is supported. Stretching follows the context's stretch
+// mode; every mode samples the nearest source pixel, none blends.
+bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            std::uint32_t rop);
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, std::uint32_t rop);
+int StretchDIBits(HDC dest, int x, int y, int width, int height, int sourceX, int sourceY,
+                  int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
+                  unsigned usage, std::uint32_t rop);
+int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, void* bits, BITMAPINFO* info,
+              unsigned usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, const void* bits,
+              const BITMAPINFO* info, unsigned usage);
+
+COLORREF GetPixel(HDC dc, int x, int y);
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+
+// Brushes.
+HBRUSH CreateSolidBrush(COLORREF color);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+COLORREF GetSysColor(int index);
+
+} // namespace platform
