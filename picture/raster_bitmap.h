@@ -112,7 +112,6 @@ private:
     void DestroyCanvas();
     // Releases handle, pixels and header, keeping width and height.
     void ReleaseStorage();
-    bool MakeHeader(std::int32_t width, std::int32_t height, TRasterFormat format);
     bool ReadBmp(platform::TStream& stream);
 
     std::int32_t height_ = 0;

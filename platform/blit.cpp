@@ -1,0 +1,288 @@
+// Copies between pixel layouts: BitBlt, StretchBlt, the DIB transfers and CopyImage.
+#include "platform/gdi.h"
+
+#include "platform/gdi_objects.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using namespace detail;
+
+// How colours cross between monochrome and colour pixels in one transfer.
+struct ColorRules {
+    // Colour to monochrome between contexts: pixels equal to the source context's
+    // background colour become 1. Without a source context (DIB transfers) each
+    // colour goes to the nearer of black and white.
+    bool keyed = false;
+    COLORREF sourceBackground = 0xFFFFFF;
+    // Monochrome to colour: 0 takes the destination's text colour, 1 its background colour.
+    COLORREF destText = 0;
+    COLORREF destBackground = 0xFFFFFF;
+};
+
+// Which source index each destination index of a span takes: destination pixel i of
+// a span of `to` pixels takes source pixel floor((2i + 1) * from / (2 * to)).
+struct SpanMap {
+    std::vector<int> dest;
+    std::vector<int> source;
+};
+
+SpanMap MapSpan(int destStart, int destLength, int destLimit, int sourceStart, int sourceLength, int sourceLimit)
+{
+    SpanMap map;
+    for (int i = 0; i < destLength; ++i) {
+        const std::int64_t d = std::int64_t{destStart} + i;
+        const std::int64_t s = sourceStart + (2 * std::int64_t{i} + 1) * sourceLength / (2 * std::int64_t{destLength});
+        if (d < 0 || d >= destLimit || s < 0 || s >= sourceLimit)
+            continue;
+        map.dest.push_back(static_cast<int>(d));
+        map.source.push_back(static_cast<int>(s));
+    }
+    return map;
+}
+
+bool SamePalette(const PixelView& a, const PixelView& b)
+{
+    return a.palette.size() == b.palette.size() && std::equal(a.palette.begin(), a.palette.end(), b.palette.begin());
+}
+
+bool SameLayout(const PixelView& a, const PixelView& b)
+{
+    if (a.bitCount != b.bitCount || a.masked != b.masked || a.monochrome != b.monochrome)
+        return false;
+    if (a.masked && (a.red.mask != b.red.mask || a.green.mask != b.green.mask || a.blue.mask != b.blue.mask))
+        return false;
+    return !a.Indexed() || SamePalette(a, b);
+}
+
+bool Contiguous(const std::vector<int>& dest, const std::vector<int>& source)
+{
+    return dest.empty() ||
+           (dest.back() - dest.front() == static_cast<int>(dest.size()) - 1 &&
+            source.back() - source.front() == static_cast<int>(source.size()) - 1);
+}
+
+void Transfer(const PixelView& source, const SpanMap& columns, const SpanMap& rows, const PixelView& dest,
+              const ColorRules& rules)
+{
+    if (columns.dest.empty() || rows.dest.empty())
+        return;
+
+    // Whole bytes of the same layout, one to one: copy the run of each row at once.
+    if (SameLayout(source, dest) && source.bitCount >= 8 && Contiguous(columns.dest, columns.source)) {
+        const std::size_t bytesPerPixel = static_cast<std::size_t>(source.bitCount / 8);
+        const std::size_t length = columns.dest.size() * bytesPerPixel;
+        for (std::size_t r = 0; r < rows.dest.size(); ++r)
+            std::memmove(dest.Row(rows.dest[r]) + columns.dest.front() * bytesPerPixel,
+                         source.Row(rows.source[r]) + columns.source.front() * bytesPerPixel, length);
+        return;
+    }
+
+    const bool copyIndices = source.Indexed() && dest.Indexed() && SameLayout(source, dest);
+    const Bgra monoZero = BgraOf(rules.destText), monoOne = BgraOf(rules.destBackground);
+    const COLORREF key = rules.sourceBackground & 0xFFFFFF;
+    NearestColor nearest(dest.palette);
+
+    for (std::size_t r = 0; r < rows.dest.size(); ++r) {
+        const std::uint8_t* in = source.Row(rows.source[r]);
+        std::uint8_t* out = dest.Row(rows.dest[r]);
+        for (std::size_t c = 0; c < columns.dest.size(); ++c) {
+            const int sx = columns.source[c], dx = columns.dest[c];
+            if (copyIndices) {
+                WriteIndex(dest, out, dx, ReadIndex(source, in, sx));
+                continue;
+            }
+            Bgra color;
+            if (source.monochrome)
+                color = ReadIndex(source, in, sx) ? monoOne : monoZero;
+            else
+                color = ReadBgra(source, in, sx);
+
+            if (dest.monochrome) {
+                unsigned bit;
+                if (source.monochrome)
+                    bit = ReadIndex(source, in, sx);
+                else if (rules.keyed)
+                    bit = ColorRefOf(color & 0xFFFFFF) == key ? 1u : 0u;
+                else
+                    bit = NearestBlackOrWhite(color);
+                WriteIndex(dest, out, dx, bit);
+            } else if (dest.Indexed()) {
+                WriteIndex(dest, out, dx, nearest(color));
+            } else {
+                // Only a 32-bit source carries a fourth byte; everything else arrives with 0 there.
+                WriteBgra(dest, out, dx, color);
+            }
+        }
+    }
+}
+
+bool StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, std::uint32_t rop)
+{
+    const BitmapObject* to = SurfaceOf(dest);
+    const BitmapObject* from = SurfaceOf(source);
+    if (to == nullptr || from == nullptr || rop != SRCCOPY) {
+        Fail(EINVAL);
+        return false;
+    }
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return false;
+    const PixelView in = from->View(), out = to->View();
+    const DcObject* sourceDc = FindDc(source);
+    const DcObject* destDc = FindDc(dest);
+    ColorRules rules{true, sourceDc->background, destDc->text, destDc->background};
+    Transfer(in, MapSpan(x, width, out.width, sourceX, sourceWidth, in.width),
+             MapSpan(y, height, out.height, sourceY, sourceHeight, in.height), out, rules);
+    return true;
+}
+
+// Scan lines count from the bottom: line k of a picture of `height` rows is row height - 1 - k from the top.
+int RowOfScanLine(int height, int line) { return height - 1 - line; }
+
+} // namespace
+
+bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, std::uint32_t rop)
+{
+    return StretchBetween(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop);
+}
+
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, std::uint32_t rop)
+{
+    return StretchBetween(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop);
+}
+
+int StretchDIBits(HDC dest, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, const void* bits, const BITMAPINFO* info, unsigned usage, std::uint32_t rop)
+{
+    const BitmapObject* to = SurfaceOf(dest);
+    if (to == nullptr || info == nullptr || usage != DIB_RGB_COLORS || rop != SRCCOPY) {
+        Fail(EINVAL);
+        return 0;
+    }
+    const auto in = DescribeDib(*info, bits);
+    if (!in || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
+        Fail(EINVAL);
+        return 0;
+    }
+    // The source origin of a bottom-up picture is its lower-left corner.
+    const int top = in->topDown ? sourceY : in->height - sourceY - sourceHeight;
+    const PixelView out = to->View();
+    const DcObject* destDc = FindDc(dest);
+    ColorRules rules{false, 0xFFFFFF, destDc->text, destDc->background};
+    Transfer(*in, MapSpan(x, width, out.width, sourceX, sourceWidth, in->width),
+             MapSpan(y, height, out.height, top, sourceHeight, in->height), out, rules);
+    return sourceHeight;
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, void* bits, BITMAPINFO* info,
+              unsigned usage)
+{
+    const BitmapObject* from = FindBitmap(bitmap);
+    if (from == nullptr || FindDc(dc) == nullptr || info == nullptr || bits == nullptr || usage != DIB_RGB_COLORS) {
+        Fail(EINVAL);
+        return 0;
+    }
+    const PixelView in = from->View();
+    // Indices and colour table pass unchanged between indexed pictures of one bit count;
+    // anything else going to 8 bits or fewer is matched against a fixed palette.
+    const int bitCount = info->bmiHeader.biBitCount;
+    if (bitCount <= 8) {
+        const auto table = (in.Indexed() && in.bitCount == bitCount) ? in.palette : FixedPalette(bitCount);
+        std::memset(info->bmiColors, 0, sizeof info->bmiColors);
+        std::copy(table.begin(), table.end(), info->bmiColors);
+    }
+    const auto out = DescribeDib(*info, bits);
+    if (!out) {
+        Fail(EINVAL);
+        return 0;
+    }
+    const PixelView target = *out;
+    const std::int64_t first = startScan;
+    const std::int64_t last = std::min<std::int64_t>({first + lines, target.height, in.height});
+    if (first >= last)
+        return 0;
+    SpanMap columns = MapSpan(0, std::min(target.width, in.width), target.width, 0, std::min(target.width, in.width),
+                              in.width);
+    SpanMap rows;
+    for (std::int64_t line = first; line < last; ++line) {
+        const int destRow = RowOfScanLine(target.height, static_cast<int>(line));
+        std::memset(target.Row(destRow), 0, static_cast<std::size_t>(target.stride));
+        rows.dest.push_back(destRow);
+        rows.source.push_back(RowOfScanLine(in.height, static_cast<int>(line)));
+    }
+    Transfer(in, columns, rows, target, ColorRules{});
+    return static_cast<int>(last - first);
+}
+
+int SetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, const void* bits, const BITMAPINFO* info,
+              unsigned usage)
+{
+    const BitmapObject* to = FindBitmap(bitmap);
+    if (to == nullptr || (dc && FindDc(dc) == nullptr) || info == nullptr || usage != DIB_RGB_COLORS) {
+        Fail(EINVAL);
+        return 0;
+    }
+    const auto in = DescribeDib(*info, bits);
+    if (!in) {
+        Fail(EINVAL);
+        return 0;
+    }
+    const PixelView out = to->View();
+    const std::int64_t first = startScan;
+    const std::int64_t last = std::min<std::int64_t>({first + lines, in->height, out.height});
+    if (first >= last)
+        return 0;
+    const int width = std::min(in->width, out.width);
+    SpanMap columns = MapSpan(0, width, out.width, 0, width, in->width);
+    SpanMap rows;
+    for (std::int64_t line = first; line < last; ++line) {
+        rows.dest.push_back(RowOfScanLine(out.height, static_cast<int>(line)));
+        rows.source.push_back(RowOfScanLine(in->height, static_cast<int>(line)));
+    }
+    Transfer(*in, columns, rows, out, ColorRules{});
+    return static_cast<int>(last - first);
+}
+
+HBITMAP CopyImage(HBITMAP bitmap, unsigned type, int width, int height, unsigned flags)
+{
+    const BitmapObject* from = FindBitmap(bitmap);
+    if (from == nullptr || type != IMAGE_BITMAP) {
+        Fail(EINVAL);
+        return {};
+    }
+    const PixelView in = from->View();
+    if (width == 0)
+        width = in.width;
+    if (height == 0)
+        height = in.height;
+
+    std::optional<BitmapObject> copy;
+    if (flags & LR_CREATEDIBSECTION) {
+        // A section of the source's own bit count, bottom-up as sections usually are.
+        BITMAPINFO info = from->info;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        copy = MakeBitmap(info);
+        if (copy)
+            copy->section = true;
+    } else {
+        copy = MakeDeviceBitmap(width, height, in.bitCount == 1 ? 1 : GetDisplayBitsPerPixel());
+    }
+    if (!copy)
+        return {};
+    const PixelView out = copy->View();
+    // Default context colours: black and white stay black and white across a monochrome boundary.
+    ColorRules rules{true, 0xFFFFFF, 0x000000, 0xFFFFFF};
+    Transfer(in, MapSpan(0, out.width, out.width, 0, in.width, in.width),
+             MapSpan(0, out.height, out.height, 0, in.height, in.height), out, rules);
+    return HBITMAP{{Objects().Add(std::move(*copy))}};
+}
+
+} // namespace platform

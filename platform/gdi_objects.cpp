@@ -1,0 +1,80 @@
+#include "platform/gdi_objects.h"
+
+#include "platform/gdi.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::detail {
+
+ObjectTable& Objects()
+{
+    static ObjectTable table;
+    return table;
+}
+
+BitmapObject* FindBitmap(HGDIOBJ handle) { return Objects().Find<BitmapObject>(handle.id); }
+
+DcObject* FindDc(HDC dc) { return Objects().Find<DcObject>(dc.id); }
+
+BitmapObject* SurfaceOf(HDC dc)
+{
+    DcObject* object = FindDc(dc);
+    if (object == nullptr || object->screen)
+        return nullptr;
+    return FindBitmap(object->bitmap);
+}
+
+void Fail(std::uint32_t code) { SetLastError(code); }
+
+std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info)
+{
+    BITMAPINFO layout = info;
+    const std::int64_t size = DibImageSize(layout.bmiHeader);
+    if (size <= 0) {
+        Fail(EINVAL);
+        return std::nullopt;
+    }
+    layout.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    layout.bmiHeader.biSizeImage = static_cast<std::uint32_t>(size);
+    BitmapObject bitmap;
+    bitmap.info = layout;
+    bitmap.pixels.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
+    if (!bitmap.pixels) {
+        Fail(ENOMEM);
+        return std::nullopt;
+    }
+    if (!DescribeDib(bitmap.info, bitmap.pixels.get())) {
+        Fail(EINVAL);
+        return std::nullopt;
+    }
+    return bitmap;
+}
+
+std::optional<BitmapObject> MakeDeviceBitmap(int width, int height, int bitCount)
+{
+    if (width <= 0 || height <= 0) {
+        Fail(EINVAL);
+        return std::nullopt;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bitCount);
+    if (bitCount == 1) {
+        info.bmiColors[1] = {0xFF, 0xFF, 0xFF, 0};
+    } else if (bitCount == 16) {
+        // 16-bit displays lay pixels out 5-6-5.
+        info.bmiHeader.biCompression = BI_BITFIELDS;
+        const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(info.bmiColors, masks, sizeof masks);
+    }
+    auto bitmap = MakeBitmap(info);
+    if (bitmap)
+        bitmap->monochrome = bitCount == 1;
+    return bitmap;
+}
+
+} // namespace platform::detail

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Set-up shared by run.sh and test.sh: installs the Debian packages that are
+# missing and configures and builds the project. Source it from the repository
+# root, or run it directly: `bash scripts/setup.sh [--test]`.
+
+QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
+                   fontconfig fonts-dejavu-core)
+# Independent decoders that tests cross-check our reading and writing against.
+QV_TEST_PACKAGES=(python3-pil imagemagick)
+
+qv_is_installed()
+{
+    local status
+    status=$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
+    grep -qx 'install ok installed' <<<"$status"
+}
+
+# Installs those of the given packages that are not installed yet; runs
+# apt-get only when something is missing.
+qv_install_packages()
+{
+    local missing=() package
+    for package in "$@"; do
+        qv_is_installed "$package" || missing+=("$package")
+    done
+    ((${#missing[@]} == 0)) && return 0
+
+    local as_root=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "setup: missing packages: ${missing[*]}" >&2
+            echo "setup: run this as root or install sudo to install them" >&2
+            return 1
+        fi
+        as_root=(sudo)
+    fi
+    echo "setup: installing ${missing[*]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update &&
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# qv_build DIR [CMAKE_OPTION...]: configures DIR (incrementally when it exists) and builds it.
+qv_build()
+{
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "$@" &&
+        cmake --build "$dir" -j"$(nproc)"
+}
+
+# qv_setup [--test]: packages (with the test extras for --test), then the main build in build/.
+qv_setup()
+{
+    local packages=("${QV_BUILD_PACKAGES[@]}")
+    [[ ${1-} == --test ]] && packages+=("${QV_TEST_PACKAGES[@]}")
+    qv_install_packages "${packages[@]}" &&
+        qv_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WARNINGS_AS_ERRORS=ON
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+    set -euo pipefail
+    cd "$(dirname "${BASH_SOURCE[0]}")/.."
+    qv_setup "$@"
+fi
