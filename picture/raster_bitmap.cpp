@@ -167,8 +167,6 @@ void TRasterBitmap::Clear()
 
 bool TRasterBitmap::Assign(const TRasterBitmap* source)
 {
-    if (source == this)
-        return !IsEmpty();
     Clear();
     if (source == nullptr || source->IsEmpty())
         return false;

@@ -142,8 +142,41 @@ bool StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, i
     return true;
 }
 
-// Scan lines count from the bottom: line k of a picture of `height` rows is row height - 1 - k from the top.
-int RowOfScanLine(int height, int line) { return height - 1 - line; }
+// The scan lines a DIB transfer moves: the memory passed holds only `lines` rows,
+// the first of them scan line `startScan`. Scan lines of a bottom-up picture count
+// from its bottom row, those of a top-down picture from its top row.
+struct ScanRange {
+    int first = 0;
+    int count = 0;
+};
+
+ScanRange ScanRangeOf(unsigned startScan, unsigned lines, int dibHeight, int bitmapHeight)
+{
+    const std::int64_t first = startScan;
+    const std::int64_t last = std::min<std::int64_t>({first + lines, dibHeight, bitmapHeight});
+    return first < last ? ScanRange{static_cast<int>(first), static_cast<int>(last - first)} : ScanRange{};
+}
+
+// The memory of the scan lines, described as a picture of just those rows.
+std::optional<PixelView> DescribeScanLines(const BITMAPINFO& info, const void* bits, int count)
+{
+    auto view = DescribeDib(info, bits);
+    if (view)
+        view->height = count;
+    return view;
+}
+
+// Rows of the scan-line memory and of the bitmap, from the top, for each scan line.
+SpanMap MapScanLines(const PixelView& lines, ScanRange range, int bitmapHeight)
+{
+    SpanMap map;
+    for (int i = 0; i < range.count; ++i) {
+        const int line = range.first + i;
+        map.dest.push_back(lines.topDown ? i : range.count - 1 - i);
+        map.source.push_back(lines.topDown ? line : bitmapHeight - 1 - line);
+    }
+    return map;
+}
 
 } // namespace
 
@@ -198,56 +231,41 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, void* 
         std::memset(info->bmiColors, 0, sizeof info->bmiColors);
         std::copy(table.begin(), table.end(), info->bmiColors);
     }
-    const auto out = DescribeDib(*info, bits);
-    if (!out) {
+    if (!DescribeDib(*info, bits)) {
         Fail(EINVAL);
         return 0;
     }
-    const PixelView target = *out;
-    const std::int64_t first = startScan;
-    const std::int64_t last = std::min<std::int64_t>({first + lines, target.height, in.height});
-    if (first >= last)
+    const ScanRange range = ScanRangeOf(startScan, lines, std::abs(info->bmiHeader.biHeight), in.height);
+    if (range.count == 0)
         return 0;
-    SpanMap columns = MapSpan(0, std::min(target.width, in.width), target.width, 0, std::min(target.width, in.width),
-                              in.width);
-    SpanMap rows;
-    for (std::int64_t line = first; line < last; ++line) {
-        const int destRow = RowOfScanLine(target.height, static_cast<int>(line));
-        std::memset(target.Row(destRow), 0, static_cast<std::size_t>(target.stride));
-        rows.dest.push_back(destRow);
-        rows.source.push_back(RowOfScanLine(in.height, static_cast<int>(line)));
-    }
-    Transfer(in, columns, rows, target, ColorRules{});
-    return static_cast<int>(last - first);
+    const PixelView out = *DescribeScanLines(*info, bits, range.count);
+    // Columns the bitmap does not have come out black, as do the row padding bytes.
+    std::memset(out.data, 0, static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(range.count));
+    const int width = std::min(out.width, in.width);
+    Transfer(in, MapSpan(0, width, out.width, 0, width, in.width), MapScanLines(out, range, in.height), out,
+             ColorRules{});
+    return range.count;
 }
 
 int SetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, const void* bits, const BITMAPINFO* info,
               unsigned usage)
 {
     const BitmapObject* to = FindBitmap(bitmap);
-    if (to == nullptr || (dc && FindDc(dc) == nullptr) || info == nullptr || usage != DIB_RGB_COLORS) {
-        Fail(EINVAL);
-        return 0;
-    }
-    const auto in = DescribeDib(*info, bits);
-    if (!in) {
+    if (to == nullptr || (dc && FindDc(dc) == nullptr) || info == nullptr || usage != DIB_RGB_COLORS ||
+        !DescribeDib(*info, bits)) {
         Fail(EINVAL);
         return 0;
     }
     const PixelView out = to->View();
-    const std::int64_t first = startScan;
-    const std::int64_t last = std::min<std::int64_t>({first + lines, in->height, out.height});
-    if (first >= last)
+    const ScanRange range = ScanRangeOf(startScan, lines, std::abs(info->bmiHeader.biHeight), out.height);
+    if (range.count == 0)
         return 0;
-    const int width = std::min(in->width, out.width);
-    SpanMap columns = MapSpan(0, width, out.width, 0, width, in->width);
-    SpanMap rows;
-    for (std::int64_t line = first; line < last; ++line) {
-        rows.dest.push_back(RowOfScanLine(out.height, static_cast<int>(line)));
-        rows.source.push_back(RowOfScanLine(in->height, static_cast<int>(line)));
-    }
-    Transfer(*in, columns, rows, out, ColorRules{});
-    return static_cast<int>(last - first);
+    const PixelView in = *DescribeScanLines(*info, bits, range.count);
+    const int width = std::min(in.width, out.width);
+    SpanMap rows = MapScanLines(in, range, out.height);
+    std::swap(rows.dest, rows.source);
+    Transfer(in, MapSpan(0, width, out.width, 0, width, in.width), rows, out, ColorRules{});
+    return range.count;
 }
 
 HBITMAP CopyImage(HBITMAP bitmap, unsigned type, int width, int height, unsigned flags)

@@ -27,7 +27,12 @@ struct BitmapObject {
     bool stock = false;
     std::uint32_t selectedIn = 0;
 
-    PixelView View() const { return *DescribeDib(info, pixels.get()); }
+    PixelView View() const
+    {
+        PixelView view = *DescribeDib(info, pixels.get());
+        view.monochrome = monochrome;
+        return view;
+    }
     int Width() const { return info.bmiHeader.biWidth; }
     int Height() const { return std::abs(info.bmiHeader.biHeight); }
 };
