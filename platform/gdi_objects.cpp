@@ -30,11 +30,11 @@ void Fail(std::uint32_t code) { SetLastError(code); }
 std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info)
 {
     BITMAPINFO layout = info;
-    const std::int64_t size = DibImageSize(layout.bmiHeader);
-    if (size <= 0) {
+    if (!IsDrawable(layout.bmiHeader)) {
         Fail(EINVAL);
         return std::nullopt;
     }
+    const std::int64_t size = DibImageSize(layout.bmiHeader);
     layout.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     layout.bmiHeader.biSizeImage = static_cast<std::uint32_t>(size);
     BitmapObject bitmap;
@@ -42,10 +42,6 @@ std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info)
     bitmap.pixels.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
     if (!bitmap.pixels) {
         Fail(ENOMEM);
-        return std::nullopt;
-    }
-    if (!DescribeDib(bitmap.info, bitmap.pixels.get())) {
-        Fail(EINVAL);
         return std::nullopt;
     }
     return bitmap;

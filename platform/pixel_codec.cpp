@@ -156,28 +156,33 @@ std::int64_t DibImageSize(const BITMAPINFOHEADER& header)
     return stride * height;
 }
 
-std::optional<PixelView> DescribeDib(const BITMAPINFO& info, const void* bits)
+bool IsDrawable(const BITMAPINFOHEADER& h)
 {
-    const BITMAPINFOHEADER& h = info.bmiHeader;
-    if (bits == nullptr || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min())
-        return std::nullopt;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min())
+        return false;
     switch (h.biBitCount) {
     case 1:
     case 4:
     case 8:
     case 24:
         if (h.biCompression != BI_RGB)
-            return std::nullopt;
+            return false;
         break;
     case 16:
     case 32:
         if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)
-            return std::nullopt;
+            return false;
         break;
     default:
-        return std::nullopt;
+        return false;
     }
-    if (DibImageSize(h) <= 0)
+    return DibImageSize(h) > 0;
+}
+
+std::optional<PixelView> DescribeDib(const BITMAPINFO& info, const void* bits)
+{
+    const BITMAPINFOHEADER& h = info.bmiHeader;
+    if (bits == nullptr || !IsDrawable(h))
         return std::nullopt;
 
     PixelView v;
