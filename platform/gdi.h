@@ -70,4 +70,13 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 COLORREF GetSysColor(int index);
 
+// Icons. An icon keeps its own copies of the colour and mask images.
+HICON CreateIconIndirect(const ICONINFO* info);
+// Fills `info` with fresh copies of the icon's images, which the caller deletes.
+bool GetIconInfo(HICON icon, ICONINFO* info);
+bool DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, unsigned step, HBRUSH flickerFree,
+                unsigned flags);
+bool DestroyIcon(HICON icon);
+HICON CopyImage(HICON icon, unsigned type, int width, int height, unsigned flags);
+
 } // namespace platform

@@ -39,6 +39,20 @@ struct HDC {
     friend constexpr bool operator==(HDC, HDC) = default;
 };
 
+struct HICON {
+    std::uint32_t id = 0;
+    constexpr explicit operator bool() const { return id != 0; }
+    friend constexpr bool operator==(HICON, HICON) = default;
+};
+
+struct ICONINFO {
+    bool fIcon = true;
+    std::uint32_t xHotspot = 0;
+    std::uint32_t yHotspot = 0;
+    HBITMAP hbmMask{};
+    HBITMAP hbmColor{};
+};
+
 struct RECT {
     std::int32_t left = 0;
     std::int32_t top = 0;
@@ -106,6 +120,10 @@ inline constexpr int COLORONCOLOR = 3;
 inline constexpr int HALFTONE = 4;
 
 inline constexpr unsigned IMAGE_BITMAP = 0;
+inline constexpr unsigned IMAGE_ICON = 1;
+inline constexpr unsigned DI_MASK = 1;
+inline constexpr unsigned DI_IMAGE = 2;
+inline constexpr unsigned DI_NORMAL = 3;
 inline constexpr unsigned LR_DEFAULTCOLOR = 0;
 inline constexpr unsigned LR_CREATEDIBSECTION = 0x2000;
 
