@@ -127,53 +127,42 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     return previous;
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF color)
+namespace {
+
+// Stores a context setting and returns its previous value, or `failure` for an unknown context.
+template <class T>
+T ExchangeSetting(HDC dc, T DcObject::*setting, T value, T failure)
 {
     DcObject* context = FindDc(dc);
     if (context == nullptr)
-        return CLR_INVALID;
-    const COLORREF previous = context->background;
-    context->background = color;
+        return failure;
+    const T previous = context->*setting;
+    context->*setting = value;
     return previous;
 }
 
-COLORREF GetBkColor(HDC dc)
+template <class T>
+T ReadSetting(HDC dc, T DcObject::*setting, T failure)
 {
     const DcObject* context = FindDc(dc);
-    return context == nullptr ? CLR_INVALID : context->background;
+    return context == nullptr ? failure : context->*setting;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color)
-{
-    DcObject* context = FindDc(dc);
-    if (context == nullptr)
-        return CLR_INVALID;
-    const COLORREF previous = context->text;
-    context->text = color;
-    return previous;
-}
+} // namespace
 
-COLORREF GetTextColor(HDC dc)
-{
-    const DcObject* context = FindDc(dc);
-    return context == nullptr ? CLR_INVALID : context->text;
-}
+COLORREF SetBkColor(HDC dc, COLORREF color) { return ExchangeSetting(dc, &DcObject::background, color, CLR_INVALID); }
+COLORREF GetBkColor(HDC dc) { return ReadSetting(dc, &DcObject::background, CLR_INVALID); }
+COLORREF SetTextColor(HDC dc, COLORREF color) { return ExchangeSetting(dc, &DcObject::text, color, CLR_INVALID); }
+COLORREF GetTextColor(HDC dc) { return ReadSetting(dc, &DcObject::text, CLR_INVALID); }
 
 int SetStretchBltMode(HDC dc, int mode)
 {
-    DcObject* context = FindDc(dc);
-    if (context == nullptr || mode < BLACKONWHITE || mode > HALFTONE)
+    if (mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
-    const int previous = context->stretchMode;
-    context->stretchMode = mode;
-    return previous;
+    return ExchangeSetting(dc, &DcObject::stretchMode, mode, 0);
 }
 
-int GetStretchBltMode(HDC dc)
-{
-    const DcObject* context = FindDc(dc);
-    return context == nullptr ? 0 : context->stretchMode;
-}
+int GetStretchBltMode(HDC dc) { return ReadSetting(dc, &DcObject::stretchMode, 0); }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 {
