@@ -1,72 +1,45 @@
-// qvtarvel-convert: the command-line converter. For now it reads one picture
-// and prints its size and pixel format.
+// qvtarvel-convert: turns pictures into Windows icon files from the command
+// line, with the same pixels as the window gives. No display is needed.
 
-#include "cli/format_name.h"
-#include "picture/raster_bitmap.h"
+#include "cli/batch.h"
+#include "cli/options.h"
 
-#include <exception>
-#include <filesystem>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
-#include <string_view>
-#include <system_error>
+#include <vector>
 
 namespace {
 
-constexpr std::string_view kProgram = "qvtarvel-convert";
-
-constexpr std::string_view kUsage = "usage: qvtarvel-convert PICTURE\n";
-
-int Fail(const std::string& picture, std::string_view reason)
+// The width of the terminal on `fd`, 0 when it has none.
+std::size_t TerminalColumns(int fd)
 {
-    std::cerr << kProgram << ": " << picture << ": " << reason << '\n';
-    return 1;
-}
-
-// Prints the picture's size and pixel format; 0 on success, 1 with a message on stderr otherwise.
-int Describe(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return Fail(path, "no such file");
-    }
-    if (error) {
-        return Fail(path, error.message());
-    }
-    if (std::filesystem::is_directory(status)) {
-        return Fail(path, "is a folder");
-    }
-
-    picture::TRasterBitmap bitmap;
-    bitmap.LoadFromFile(path);
-    if (bitmap.IsEmpty()) {
-        std::string reason = "cannot read as a BMP picture";
-        if (!bitmap.Diagnostic().empty()) {
-            reason += ": " + bitmap.Diagnostic();
-        }
-        return Fail(path, reason);
-    }
-    std::cout << path << ": " << bitmap.Width() << " x " << bitmap.Height() << ", "
-              << cli::RasterFormatName(bitmap.GetPixelFormat()) << '\n';
-    return 0;
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
-        std::cout << kUsage << "Reads PICTURE (a BMP file) and prints its size and pixel format.\n";
-        return 0;
-    }
-    if (argc != 2) {
-        std::cerr << kUsage;
+    const cli::ParsedCommandLine parsed = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Ok()) {
+        std::cerr << cli::kProgramName << ": " << parsed.usageError << '\n'
+                  << cli::kUsageLine << "Try '" << cli::kProgramName << " --help' for more information.\n";
         return 2;
     }
-    try {
-        return Describe(argv[1]);
-    } catch (const std::exception& e) {
-        return Fail(argv[1], e.what());
+    switch (parsed.options.action) {
+    case cli::Options::Action::ShowHelp:
+        std::cout << cli::kUsageLine << cli::HelpText();
+        return 0;
+    case cli::Options::Action::ShowVersion:
+        std::cout << cli::kVersionLine;
+        return 0;
+    case cli::Options::Action::Convert:
+        break;
     }
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    return cli::ConvertPictures(parsed.options, {std::cerr, terminal, terminal ? TerminalColumns(STDERR_FILENO) : 0});
 }

@@ -16,4 +16,22 @@ void TIconObject::Clear()
     shared_ = false;
 }
 
+void TIconObject::SetHandle(platform::HICON handle)
+{
+    if (handle == handle_)
+        return;
+    Clear();
+    handle_ = handle;
+    if (!handle_)
+        return;
+    platform::ICONINFO info{};
+    if (!platform::GetIconInfo(handle_, &info))
+        return;
+    platform::BITMAP mask{};
+    if (platform::GetObject(info.hbmMask, &mask))
+        size_ = mask.bmWidth;
+    platform::DeleteObject(info.hbmMask);
+    platform::DeleteObject(info.hbmColor);
+}
+
 } // namespace icon

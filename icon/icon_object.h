@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class TStream;
+}
+
 namespace icon {
 
 class TIconObject {
@@ -33,10 +37,25 @@ public:
     // Writes this icon as the only image of an .ico file.
     void SaveToFile(const std::string& path);
 
+    // Reads the image of an .ico or .cur file whose width is nearest to Size
+    // (32 when Size is 0). Success leaves the new icon and Size its width;
+    // failure leaves the object empty, the stream back where it started, and
+    // Size as it was or, when an image had been chosen, that image's width.
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromStream(platform::TStream& stream);
+    // A new device-dependent bitmap of Size x Size: `color` with the icon drawn
+    // over it. The caller owns it; 0 for an empty icon.
+    platform::HBITMAP ConvertToBitmap(platform::COLORREF color) const;
+    // Draws the icon at Size x Size; nothing for an empty icon.
+    void Draw(platform::HDC dc, int x, int y) const;
+    // Why the last read failed; empty after a good one.
+    const std::string& Diagnostic() const { return diagnostic_; }
+
 private:
     std::int32_t size_ = 32;
     platform::HICON handle_{};
     bool shared_ = false;
+    std::string diagnostic_;
 };
 
 } // namespace icon

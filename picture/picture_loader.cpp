@@ -1,7 +1,16 @@
 #include "picture/picture_loader.h"
 
+#include "picture/ico_reader.h"
+#include "picture/jpeg_reader.h"
+#include "picture/pcx_reader.h"
+#include "platform/gdi.h"
+#include "platform/stream.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace picture {
 
@@ -24,10 +33,59 @@ TPictureLoad LoadBmp(const std::string& fileName)
     return load;
 }
 
-// The ICO, PCX and JPEG readers come later; until then these extensions pass nothing on.
-TPictureLoad LoadWithoutReader(const std::string& fileName)
+// The PCX reader's bitmap, handed on; after a failed read it has none, and the
+// value sent refers to no bitmap. The reader's result itself is not looked at.
+TPictureLoad LoadPcx(const std::string& fileName)
 {
-    return NotLoaded("no reader for " + PictureExtension(fileName) + " pictures yet");
+    TPcxReader reader;
+    reader.LoadFromFile(fileName);
+    TPictureLoad load;
+    load.Loaded = true;
+    load.Bitmap = reader.ReleaseBitmap();
+    load.Diagnostic = reader.Diagnostic();
+    return load;
+}
+
+// The JPEG reader's bitmap, handed on: a complete one, a partial one when
+// decoding broke after the picture was made, or none (the value then refers to
+// no bitmap). The second DecodeBitmap returns what the first made.
+TPictureLoad LoadJpeg(const std::string& fileName)
+{
+    TJpegReader reader;
+    reader.LoadFromFile(fileName);
+    reader.DecodeBitmap();
+    reader.DecodeBitmap();
+    TPictureLoad load;
+    load.Loaded = true;
+    load.Bitmap = reader.TakeBitmap();
+    load.Diagnostic = reader.Diagnostic();
+    return load;
+}
+
+// The image of the icon nearest to 32 pixels, drawn over white at its own
+// size. After a failed read the bitmap sent is empty.
+TPictureLoad LoadIco(const std::string& fileName)
+{
+    constexpr std::int32_t kWantedIconSize = 32;
+    constexpr platform::COLORREF kBackground = 0xFFFFFF;
+    TPictureLoad load;
+    load.Loaded = true;
+    load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
+    platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
+    IcoReadResult icon = ReadIcon(stream, kWantedIconSize);
+    load.Diagnostic = std::move(icon.diagnostic);
+    if (!stream.IsOpen()) {
+        load.Diagnostic = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+    }
+    if (icon.handle) {
+        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle, icon.size, kBackground));
+        platform::DestroyIcon(icon.handle);
+        if (load.Bitmap->IsEmpty()) {
+            load.Diagnostic = "No room for a " + std::to_string(icon.size) + " x " + std::to_string(icon.size) +
+                              " bitmap of the icon";
+        }
+    }
+    return load;
 }
 
 struct TReaderEntry {
@@ -38,10 +96,10 @@ struct TReaderEntry {
 // Compared in this order; the first equal extension decides.
 constexpr TReaderEntry kReaders[] = {
     {".bmp", LoadBmp},
-    {".ico", LoadWithoutReader},
-    {".pcx", LoadWithoutReader},
-    {".jpg", LoadWithoutReader},
-    {".jpeg", LoadWithoutReader},
+    {".ico", LoadIco},
+    {".pcx", LoadPcx},
+    {".jpg", LoadJpeg},
+    {".jpeg", LoadJpeg},
 };
 
 } // namespace

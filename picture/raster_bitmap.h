@@ -71,6 +71,9 @@ public:
     void WritePixel(int x, int y, platform::COLORREF color);
     void Draw(platform::HDC dc, int x, int y);
     void StretchDraw(platform::HDC dc, const platform::RECT& rect);
+    // Replaces the pixels by a device monochrome mask of the same size: 1 where the
+    // pixel equals `color` (system colours resolved), 0 elsewhere. An empty bitmap stays as it is.
+    void ConvertToMask(platform::COLORREF color);
     platform::RECT BoundsRect() const { return {0, 0, width_, height_}; }
 
     std::int32_t Width() const { return width_; }

@@ -1,7 +1,8 @@
 // Copies between pixel layouts: BitBlt, StretchBlt, the DIB transfers and CopyImage.
 #include "platform/gdi.h"
 
-#include "platform/gdi_objects.h"
+#include "platform/nearest_sample.h"
+#include "platform/pixel_transfer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,42 +10,8 @@
 #include <vector>
 
 namespace platform {
+namespace detail {
 namespace {
-
-using namespace detail;
-
-// How colours cross between monochrome and colour pixels in one transfer.
-struct ColorRules {
-    // Colour to monochrome between contexts: pixels equal to the source context's
-    // background colour become 1. Without a source context (DIB transfers) each
-    // colour goes to the nearer of black and white.
-    bool keyed = false;
-    COLORREF sourceBackground = 0xFFFFFF;
-    // Monochrome to colour: 0 takes the destination's text colour, 1 its background colour.
-    COLORREF destText = 0;
-    COLORREF destBackground = 0xFFFFFF;
-};
-
-// Which source index each destination index of a span takes: destination pixel i of
-// a span of `to` pixels takes source pixel floor((2i + 1) * from / (2 * to)).
-struct SpanMap {
-    std::vector<int> dest;
-    std::vector<int> source;
-};
-
-SpanMap MapSpan(int destStart, int destLength, int destLimit, int sourceStart, int sourceLength, int sourceLimit)
-{
-    SpanMap map;
-    for (int i = 0; i < destLength; ++i) {
-        const std::int64_t d = std::int64_t{destStart} + i;
-        const std::int64_t s = sourceStart + (2 * std::int64_t{i} + 1) * sourceLength / (2 * std::int64_t{destLength});
-        if (d < 0 || d >= destLimit || s < 0 || s >= sourceLimit)
-            continue;
-        map.dest.push_back(static_cast<int>(d));
-        map.source.push_back(static_cast<int>(s));
-    }
-    return map;
-}
 
 bool SamePalette(const PixelView& a, const PixelView& b)
 {
@@ -65,6 +32,22 @@ bool Contiguous(const std::vector<int>& dest, const std::vector<int>& source)
     return dest.empty() ||
            (dest.back() - dest.front() == static_cast<int>(dest.size()) - 1 &&
             source.back() - source.front() == static_cast<int>(source.size()) - 1);
+}
+
+} // namespace
+
+SpanMap MapSpan(int destStart, int destLength, int destLimit, int sourceStart, int sourceLength, int sourceLimit)
+{
+    SpanMap map;
+    for (int i = 0; i < destLength; ++i) {
+        const std::int64_t d = std::int64_t{destStart} + i;
+        const std::int64_t s = sourceStart + NearestSourceIndex(i, sourceLength, destLength);
+        if (d < 0 || d >= destLimit || s < 0 || s >= sourceLimit)
+            continue;
+        map.dest.push_back(static_cast<int>(d));
+        map.source.push_back(static_cast<int>(s));
+    }
+    return map;
 }
 
 void Transfer(const PixelView& source, const SpanMap& columns, const SpanMap& rows, const PixelView& dest,
@@ -121,6 +104,42 @@ void Transfer(const PixelView& source, const SpanMap& columns, const SpanMap& ro
         }
     }
 }
+
+std::optional<BitmapObject> CopyInto(std::optional<BitmapObject> copy, const BitmapObject& from)
+{
+    if (!copy)
+        return std::nullopt;
+    const PixelView in = from.View(), out = copy->View();
+    Transfer(in, MapSpan(0, out.width, out.width, 0, in.width, in.width),
+             MapSpan(0, out.height, out.height, 0, in.height, in.height), out, kDefaultContextRules);
+    return copy;
+}
+
+std::optional<BitmapObject> CopyToDevice(const BitmapObject& from, int width, int height, int bitCount)
+{
+    return CopyInto(MakeDeviceBitmap(width, height, bitCount), from);
+}
+
+std::optional<BitmapObject> CopySameLayout(const BitmapObject& from, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        Fail(EINVAL);
+        return std::nullopt;
+    }
+    BITMAPINFO info = from.info;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = info.bmiHeader.biHeight < 0 ? -height : height;
+    auto copy = MakeBitmap(info);
+    if (copy)
+        copy->monochrome = from.monochrome;
+    return CopyInto(std::move(copy), from);
+}
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
 
 bool StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                     int sourceWidth, int sourceHeight, std::uint32_t rop)
@@ -290,16 +309,12 @@ HBITMAP CopyImage(HBITMAP bitmap, unsigned type, int width, int height, unsigned
         copy = MakeBitmap(info);
         if (copy)
             copy->section = true;
+        copy = CopyInto(std::move(copy), *from);
     } else {
-        copy = MakeDeviceBitmap(width, height, in.bitCount == 1 ? 1 : GetDisplayBitsPerPixel());
+        copy = CopyToDevice(*from, width, height, in.bitCount == 1 ? 1 : GetDisplayBitsPerPixel());
     }
     if (!copy)
         return {};
-    const PixelView out = copy->View();
-    // Default context colours: black and white stay black and white across a monochrome boundary.
-    ColorRules rules{true, 0xFFFFFF, 0x000000, 0xFFFFFF};
-    Transfer(in, MapSpan(0, out.width, out.width, 0, in.width, in.width),
-             MapSpan(0, out.height, out.height, 0, in.height, in.height), out, rules);
     return HBITMAP{{Objects().Add(std::move(*copy))}};
 }
 

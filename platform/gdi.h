@@ -70,13 +70,25 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 COLORREF GetSysColor(int index);
 
-// Icons. An icon keeps its own copies of the colour and mask images.
+// Icons. An icon keeps its own copies of the colour and mask images: the mask
+// monochrome, the colour image device-dependent at the display depth. A 32-bit
+// colour copy whose fourth bytes are all 0 gets 255 where the mask is 0 and 0
+// where it is 1; one with any fourth byte keeps them. Fails without a mask, or
+// when the colour image's size is not the mask's. Without a colour image the
+// icon is monochrome and its mask twice as tall: AND half above, XOR half below.
 HICON CreateIconIndirect(const ICONINFO* info);
-// Fills `info` with fresh copies of the icon's images, which the caller deletes.
+// Fills `info` with fresh copies of the icon's images, which the caller deletes;
+// fIcon true, hotspot 0.
 bool GetIconInfo(HICON icon, ICONINFO* info);
+// Draws the icon stretched (nearest pixel) to width x height, 0 meaning the icon's
+// own size. A 32-bit colour image is blended over the destination by its fourth
+// bytes; other icons AND the destination with the mask, then XOR it with the
+// colour image (the mask's lower half for a monochrome icon). DI_MASK or DI_IMAGE
+// alone copies the mask or the image. The step and brush are not used.
 bool DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, unsigned step, HBRUSH flickerFree,
                 unsigned flags);
 bool DestroyIcon(HICON icon);
+// A new icon with copies of the images, stretched to width x height when they are not 0.
 HICON CopyImage(HICON icon, unsigned type, int width, int height, unsigned flags);
 
 } // namespace platform

@@ -17,6 +17,8 @@ BitmapObject* FindBitmap(HGDIOBJ handle) { return Objects().Find<BitmapObject>(h
 
 DcObject* FindDc(HDC dc) { return Objects().Find<DcObject>(dc.id); }
 
+IconObject* FindIcon(HICON icon) { return Objects().Find<IconObject>(icon.id); }
+
 BitmapObject* SurfaceOf(HDC dc)
 {
     DcObject* object = FindDc(dc);

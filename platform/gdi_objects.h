@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 
@@ -41,6 +42,21 @@ struct BrushObject {
     COLORREF color = 0;
 };
 
+// An icon: its own copies of the images it was made from.
+struct IconObject {
+    // Monochrome, the icon's size; for an icon without colour image twice as tall
+    // (upper half AND, lower half XOR).
+    BitmapObject mask;
+    // Device-dependent at the display depth (monochrome if it came monochrome);
+    // none for a monochrome icon.
+    std::optional<BitmapObject> color;
+    // The colour image is 32 bits and carries per-pixel alpha: drawing blends it.
+    bool alpha = false;
+
+    int Width() const { return mask.Width(); }
+    int Height() const { return color ? mask.Height() : mask.Height() / 2; }
+};
+
 struct DcObject {
     bool screen = false;
     HBITMAP bitmap{};
@@ -68,7 +84,7 @@ public:
     void Erase(std::uint32_t id) { objects_.erase(id); }
 
 private:
-    std::unordered_map<std::uint32_t, std::variant<BitmapObject, BrushObject, DcObject>> objects_;
+    std::unordered_map<std::uint32_t, std::variant<BitmapObject, BrushObject, DcObject, IconObject>> objects_;
     std::uint32_t nextId_ = 1;
 };
 
@@ -76,6 +92,7 @@ ObjectTable& Objects();
 
 BitmapObject* FindBitmap(HGDIOBJ handle);
 DcObject* FindDc(HDC dc);
+IconObject* FindIcon(HICON icon);
 // The bitmap a context draws on: the selected bitmap of a memory context; none for the screen yet.
 BitmapObject* SurfaceOf(HDC dc);
 

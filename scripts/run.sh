@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the main job: the converter on the generated sample
-# picture, or on the pictures given as arguments.
+# Sets everything up and runs the main job: the converter turns the generated
+# sample picture into build/sample.ico with images of 16, 32 and 48 pixels.
+# Arguments, when given, go to the converter instead (see --help).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
 
 qv_setup
-if (($# == 0)); then
-    set -- build/resources/sample.bmp
+if (($# > 0)); then
+    exec build/bin/qvtarvel-convert "$@"
 fi
-exec build/bin/qvtarvel-convert "$@"
+build/bin/qvtarvel-convert -s 16 -s 32 -s 48 -o build/sample.ico build/resources/sample.bmp
+echo "run: wrote $PWD/build/sample.ico (16, 32 and 48 pixels) from build/resources/sample.bmp"

@@ -6,7 +6,7 @@
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
                    fontconfig fonts-dejavu-core)
 # Independent decoders that tests cross-check our reading and writing against.
-QV_TEST_PACKAGES=(python3-pil imagemagick)
+QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs)
 
 qv_is_installed()
 {

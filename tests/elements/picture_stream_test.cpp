@@ -91,11 +91,6 @@ TEST_F(PictureStream, OtherNamesSendNothing)
         {"a folder named like a picture", temp / "x.bmp"},
         {"a missing file", temp / "missing.bmp"},
         {"an empty name", ""},
-        // The ICO, PCX and JPEG readers are not there yet.
-        {".jpg for now", temp.WriteFile("g.jpg", kJpegBytes)},
-        {".jpeg for now", temp.WriteFile("g.jpeg", kJpegBytes)},
-        {".ico for now", temp.WriteFile("g.ico", RedBlueBmp())},
-        {".pcx for now", temp.WriteFile("g.pcx", RedBlueBmp())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -153,7 +148,7 @@ TEST_F(PictureStream, LoadPictureKeepsTheReason)
     const std::vector<Case> notLoaded = {
         {temp / "x.bmp", "folder"},
         {temp.WriteFile("h.gif", RedBlueBmp()), ".gif"},
-        {temp.WriteFile("h.jpg", kJpegBytes), ".jpg"},
+        {temp.WriteFile("h.jpe", kJpegBytes), ".jpe"},
     };
     for (const Case& c : notLoaded) {
         SCOPED_TRACE(c.name);

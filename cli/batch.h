@@ -1,0 +1,24 @@
+#pragma once
+// A run of the converter over all the pictures of a command line.
+
+#include "cli/options.h"
+
+#include <cstddef>
+#include <ostream>
+
+namespace cli {
+
+struct MessageSink {
+    std::ostream& out;        // errors, the progress line and the summary
+    bool terminal = false;    // `out` is a terminal: progress may be shown
+    std::size_t columns = 0;  // the terminal's width, 0 when unknown
+};
+
+// Converts every picture of `options` in turn. Each failure is one line
+// "qvtarvel-convert: PICTURE: reason"; with more than one picture, on a
+// terminal and without quiet, a progress line is kept up to date in place;
+// a summary "N of M pictures failed" ends a run in which any failed.
+// Returns the exit status: 0 when every picture was converted, else 1.
+int ConvertPictures(const Options& options, MessageSink messages);
+
+} // namespace cli

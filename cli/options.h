@@ -1,0 +1,43 @@
+#pragma once
+// The converter's command line, read the GNU way (getopt_long): options and
+// pictures in any order, "--" ends the options, long options may be shortened
+// while they stay unambiguous and take their value after "=" or as the next argument.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+inline constexpr std::string_view kProgramName = "qvtarvel-convert";
+inline constexpr std::string_view kVersionLine = "qvtarvel-convert 0.0.1\n";
+inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-q] PICTURE...\n";
+inline constexpr int kDefaultIconSize = 32;
+inline constexpr int kMaxIconSize = 256;
+
+// The whole text of --help.
+std::string_view HelpText();
+
+struct Options {
+    enum class Action { Convert, ShowHelp, ShowVersion };
+    Action action = Action::Convert;
+    // Icon sizes in the order given, no two equal; {kDefaultIconSize} when none was given.
+    std::vector<int> sizes;
+    std::string outputFile;   // -o: the one icon file; empty when not given
+    std::string outputFolder; // -d: the folder for every icon; empty when not given
+    bool quiet = false;
+    std::vector<std::string> pictures;
+};
+
+struct ParsedCommandLine {
+    Options options;
+    // Why the command line cannot be used; empty when it can.
+    std::string usageError;
+    bool Ok() const { return usageError.empty(); }
+};
+
+// Reads the arguments after the program name. --help and --version end the
+// reading where they stand, so an error after them is not reported.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+} // namespace cli

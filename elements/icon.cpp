@@ -1,0 +1,37 @@
+#include "elements/icon.h"
+
+#include "icon/icon_maker.h"
+#include "platform/resources.h"
+
+namespace elements {
+
+THIIcon::THIIcon() : Icon(icon::TIconObject::CreateIconObject())
+{
+    Icon->SetHandle(platform::LoadIconResource("VORO"));
+}
+
+void THIIcon::DoBitmapToIcon(TData& value)
+{
+    const picture::TRasterBitmap* bitmap = ValueToBitmap(value);
+    if (bitmap == nullptr)
+        return;
+    const platform::HICON made = icon::MakeIconFromBitmap(*bitmap, TransparentColor);
+    if (!Icon)
+        Icon = icon::TIconObject::CreateIconObject();
+    Icon->SetHandle(made);
+}
+
+void THIIcon::DoSave(TData& value)
+{
+    if (!Icon)
+        return;
+    Icon->SaveToFile(ReadText(value, FileNameLink));
+}
+
+std::vector<TPoint> THIIcon::Points()
+{
+    return {InputPoint("doBitmapToIcon", Route<&THIIcon::DoBitmapToIcon>),
+            InputPoint("doSave", Route<&THIIcon::DoSave>), DataLinkPoint("FileName", FileNameLink)};
+}
+
+} // namespace elements

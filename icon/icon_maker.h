@@ -1,0 +1,16 @@
+#pragma once
+// Making an icon from a picture: the one rule that the window and the
+// command-line converter share.
+
+#include "picture/raster_bitmap.h"
+#include "platform/gdi_types.h"
+
+namespace icon {
+
+// A new icon of the picture's size, owned by the caller (DestroyIcon), in which
+// every pixel exactly equal to `transparentColor` is transparent (mask 1, colour
+// black) and every other pixel opaque with its colour. `source` is only read.
+// An empty picture gives 0.
+platform::HICON MakeIconFromBitmap(const picture::TRasterBitmap& source, platform::COLORREF transparentColor);
+
+} // namespace icon

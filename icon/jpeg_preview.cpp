@@ -1,0 +1,218 @@
+#include "icon/jpeg_preview.h"
+
+#include "icon/preview_painter.h"
+#include "picture/jpeg_decoding.h"
+#include "picture/jpeg_source.h"
+#include "platform/gdi.h"
+#include "platform/gdi_scope.h"
+#include "platform/nearest_sample.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+
+namespace icon {
+
+namespace {
+
+using picture::TRasterBitmap;
+using picture::jpeg::Layout;
+using picture::jpeg::RowForm;
+using picture::jpeg::TJpegDecompression;
+using platform::RECT;
+
+constexpr std::size_t kFileBufferSize = std::size_t{1} << 16;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// One capture and the rectangle its picture is stretched into.
+struct Capture {
+    std::unique_ptr<TRasterBitmap> bitmap;
+    platform::HDC dc{};
+    RECT picture{};
+};
+
+// Picture row `source` goes to row `dest` of capture `capture`.
+struct RowTarget {
+    std::int64_t source;
+    std::size_t capture;
+    std::int32_t dest;
+};
+
+// The rows of `capture` that the stretch fills, each with the picture row it
+// takes: the same pairs the blit's own span map gives for the whole picture.
+void AddRowTargets(std::vector<RowTarget>& targets, std::size_t index, const Capture& capture, std::int32_t size,
+                   std::int64_t pictureHeight)
+{
+    const RECT& r = capture.picture;
+    const std::int32_t height = r.bottom - r.top;
+    if (r.right - r.left <= 0 || height <= 0) {
+        return;
+    }
+    for (std::int32_t i = 0; i < height; ++i) {
+        const std::int64_t dest = std::int64_t{r.top} + i;
+        const std::int64_t source = platform::NearestSourceIndex(i, pictureHeight, height);
+        if (dest >= 0 && dest < size && source >= 0 && source < pictureHeight) {
+            targets.push_back({source, index, static_cast<std::int32_t>(dest)});
+        }
+    }
+}
+
+// A picture row as a top-down DIB of one row, in the form the JPEG reader's
+// bitmap holds it: 24-bit blue-green-red, or 8-bit indexes into the gray map.
+struct RowDib {
+    platform::BITMAPINFO info{};
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> cmyk; // libjpeg's samples of a CMYK row, before conversion
+};
+
+bool PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& layout)
+{
+    platform::BITMAPINFOHEADER& header = row.info.bmiHeader;
+    header.biSize = sizeof header;
+    header.biWidth = static_cast<std::int32_t>(info.output_width);
+    header.biHeight = -1;
+    header.biPlanes = 1;
+    header.biBitCount = layout.form == RowForm::GrayIndexes ? 8 : 24;
+    header.biCompression = platform::BI_RGB;
+    if (info.colormap) {
+        header.biClrUsed = static_cast<std::uint32_t>(info.actual_number_of_colors);
+        for (int i = 0; i < info.actual_number_of_colors; ++i) {
+            const std::uint8_t gray = info.colormap[0][i];
+            row.info.bmiColors[i] = {gray, gray, gray, 0};
+        }
+    }
+    const std::size_t bytes = (std::size_t{info.output_width} * header.biBitCount / 8 + 3) / 4 * 4;
+    try {
+        row.pixels.assign(bytes, 0);
+        if (layout.form == RowForm::Cmyk) {
+            row.cmyk.assign(std::size_t{info.output_width} * 4, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The next row of the picture into `row`; false after a fatal error.
+bool ReadRow(TJpegDecompression& jpeg, RowDib& row, const Layout& layout)
+{
+    j_decompress_ptr info = jpeg.Info();
+    JSAMPROW samples = layout.form == RowForm::Cmyk ? row.cmyk.data() : row.pixels.data();
+    JDIMENSION read = 0;
+    if (!jpeg.Run([&] { read = jpeg_read_scanlines(info, &samples, 1); }) || read != 1) {
+        return false;
+    }
+    if (layout.form == RowForm::Cmyk) {
+        picture::jpeg::CmykRowToBgr(row.cmyk.data(), row.pixels.data(), info->output_width,
+                                    info->saw_Adobe_marker);
+    }
+    return true;
+}
+
+// Moves the decoder to picture row `row`: skipped where the library can, read
+// and dropped where every row must pass through it.
+bool MoveTo(TJpegDecompression& jpeg, RowDib& scratch, const Layout& layout, JDIMENSION row)
+{
+    j_decompress_ptr info = jpeg.Info();
+    if (info->output_scanline >= row) {
+        return true;
+    }
+    if (layout.form != RowForm::GrayIndexes) {
+        JDIMENSION skipped = 0;
+        const JDIMENSION count = row - info->output_scanline;
+        return jpeg.Run([&] { skipped = jpeg_skip_scanlines(info, count); }) && skipped == count;
+    }
+    while (info->output_scanline < row) {
+        if (!ReadRow(jpeg, scratch, layout)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> sizes, platform::COLORREF background)
+{
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return {};
+    }
+    // The decoder asks for a few KiB at a time; a larger buffer saves most of
+    // the system calls on a file of megabytes.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferSize);
+    TJpegDecompression jpeg;
+    if (!jpeg.Run([&] {
+            jpeg.Create(file.get());
+            jpeg_read_header(jpeg.Info(), TRUE);
+        })) {
+        return {};
+    }
+    jpeg_decompress_struct& info = *jpeg.Info();
+    const std::optional<Layout> layout = picture::jpeg::LayoutOf(info.out_color_space);
+    if (!layout) {
+        return {};
+    }
+    picture::jpeg::SetParameters(&info, layout->form);
+    if (picture::jpeg::SizeProblem(info)) {
+        return {};
+    }
+    const std::int32_t width = static_cast<std::int32_t>(info.image_width);
+    const std::int32_t height = static_cast<std::int32_t>(info.image_height);
+
+    const platform::SolidBrush brush(picture::ResolveColor(background));
+    std::vector<Capture> captures;
+    std::vector<RowTarget> targets;
+    for (const int size : sizes) {
+        Capture capture;
+        capture.bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
+        platform::TCanvas* const canvas = capture.bitmap ? capture.bitmap->GetCanvas() : nullptr;
+        if (canvas == nullptr) {
+            return {};
+        }
+        capture.dc = canvas->Handle();
+        capture.picture = PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush);
+        AddRowTargets(targets, captures.size(), capture, size, height);
+        captures.push_back(std::move(capture));
+    }
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const RowTarget& a, const RowTarget& b) { return a.source < b.source; });
+
+    if (!jpeg.Run([&] { jpeg_start_decompress(&info); }) || info.output_width != info.image_width ||
+        info.output_height != info.image_height || info.output_components != layout->components) {
+        return {};
+    }
+    RowDib row;
+    if (!PrepareRow(row, info, *layout)) {
+        return {};
+    }
+    for (std::size_t t = 0; t < targets.size();) {
+        const auto source = static_cast<JDIMENSION>(targets[t].source);
+        if (!MoveTo(jpeg, row, *layout, source) || !ReadRow(jpeg, row, *layout)) {
+            return {};
+        }
+        for (; t < targets.size() && targets[t].source == source; ++t) {
+            const Capture& capture = captures[targets[t].capture];
+            const RECT& r = capture.picture;
+            platform::StretchDIBits(capture.dc, r.left, targets[t].dest, r.right - r.left, 1, 0, 0, width, 1,
+                                    row.pixels.data(), &row.info, platform::DIB_RGB_COLORS, platform::SRCCOPY);
+        }
+    }
+    // The rows below the last one sampled are never decoded: the decompression
+    // object is destroyed without finishing.
+
+    TJpegPreviews previews;
+    previews.painted = true;
+    for (Capture& capture : captures) {
+        previews.captures.push_back(std::move(capture.bitmap));
+    }
+    return previews;
+}
+
+} // namespace icon

@@ -1,0 +1,75 @@
+#include "picture/jpeg_decoding.h"
+
+namespace picture::jpeg {
+
+namespace {
+
+// The largest picture decoded, in pixels (for example 16384 × 8192). A header
+// costs a few bytes whatever size it declares, and libjpeg accepts up to
+// 65500 × 65500: without a limit a tiny file could ask for a 12 GB bitmap.
+// Pictures above it fail before anything is allocated.
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 27;
+// The most memory libjpeg may take for its own work areas: enough for the
+// coefficients of a progressive picture of kMaxPixels in four full-resolution
+// components (2 bytes each); past it the library fails instead of allocating.
+constexpr long kMaxWorkMemory = 1280L << 20;
+
+// Paper left uncovered by an ink, 0 (full ink) to 255 (none). Adobe's programs
+// store CMYK inverted, 255 meaning no ink, and mark such files with their APP14
+// marker; other writers store the amount of ink.
+unsigned Paper(JSAMPLE sample, bool inverted) { return inverted ? sample : 255u - sample; }
+
+// 255 · (1 − ink) · (1 − black), rounded.
+std::uint8_t Mix(unsigned paper, unsigned blackPaper) { return static_cast<std::uint8_t>((paper * blackPaper + 127) / 255); }
+
+} // namespace
+
+std::optional<Layout> LayoutOf(J_COLOR_SPACE outColorSpace)
+{
+    switch (outColorSpace) {
+    case JCS_GRAYSCALE: return Layout{RowForm::GrayIndexes, rf8Bit, 1};
+    case JCS_RGB: return Layout{RowForm::Bgr, rf24Bit, 3};
+    // Deliberate mend: CMYK and YCCK pictures (libjpeg gives CMYK for both)
+    // become 24-bit colour. Their raw C, M, Y, K samples in a 32-bit bitmap
+    // would be drawn as blue, green, red and show the wrong colours.
+    case JCS_CMYK: return Layout{RowForm::Cmyk, rf24Bit, 4};
+    default: return std::nullopt;
+    }
+}
+
+void SetParameters(j_decompress_ptr info, RowForm form)
+{
+    info->scale_num = 1;
+    info->scale_denom = 1;
+    info->do_block_smoothing = TRUE;
+    if (form == RowForm::GrayIndexes) {
+        info->quantize_colors = TRUE;
+        info->desired_number_of_colors = kGrayLevels;
+    }
+    if (form == RowForm::Bgr) {
+        info->out_color_space = JCS_EXT_BGR;
+    }
+    info->mem->max_memory_to_use = kMaxWorkMemory;
+}
+
+std::optional<std::string> SizeProblem(const jpeg_decompress_struct& info)
+{
+    const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
+    if (pixels > kMaxPixels) {
+        return "Picture of " + std::to_string(info.image_width) + " x " + std::to_string(info.image_height) +
+               " pixels is larger than the " + std::to_string(kMaxPixels) + " pixels decoded";
+    }
+    return std::nullopt;
+}
+
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned black = Paper(cmyk[3], inverted);
+        bgr[0] = Mix(Paper(cmyk[2], inverted), black);
+        bgr[1] = Mix(Paper(cmyk[1], inverted), black);
+        bgr[2] = Mix(Paper(cmyk[0], inverted), black);
+    }
+}
+
+} // namespace picture::jpeg

@@ -1,0 +1,63 @@
+#pragma once
+// TJpegReader: a .jpg or .jpeg file into a TRasterBitmap, through libjpeg.
+// Loading keeps the whole file in memory and reads only its header; the
+// first DecodeBitmap decodes that copy once, and the reader keeps the result.
+
+#include "picture/raster_bitmap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class TStream;
+}
+
+namespace picture {
+
+class TJpegReader {
+public:
+    TJpegReader() = default;
+    TJpegReader(const TJpegReader&) = delete;
+    TJpegReader& operator=(const TJpegReader&) = delete;
+    ~TJpegReader() = default;
+
+    // Empties the reader, then loads the file if it opens and has bytes.
+    // True when the header gave a non-zero width and height.
+    bool LoadFromFile(const std::string& path);
+    // Empties the reader, then keeps every byte from the stream's position to
+    // its end and reads the picture's size from their header. A header the
+    // library cannot read leaves the reader empty.
+    void LoadFromStream(platform::TStream& stream);
+
+    // The decoded picture, owned by the reader: decoded on the first call after
+    // a load, the same object on later calls. Null when the reader is empty or
+    // decoding failed before the bitmap was made. A decode that breaks later
+    // keeps the rows it got; the rows after them stay zero.
+    TRasterBitmap* DecodeBitmap();
+    // Hands the decoded bitmap (null when there is none) to the caller; later
+    // DecodeBitmap calls return null until the next load.
+    std::unique_ptr<TRasterBitmap> TakeBitmap();
+
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+    // The bitmap's size once decoded, otherwise the header's; 0 when empty.
+    std::uint32_t Width() const;
+    std::uint32_t Height() const;
+
+    // Why the last load or decode failed (the library's own text for its
+    // errors); empty when nothing failed. Never shown by the reader.
+    const std::string& Diagnostic() const { return diagnostic_; }
+
+private:
+    void Empty();
+
+    std::vector<std::uint8_t> data_;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::unique_ptr<TRasterBitmap> bitmap_;
+    bool decodeTried_ = false; // a load is decoded at most once, even when that fails
+    std::string diagnostic_;
+};
+
+} // namespace picture

@@ -1,0 +1,247 @@
+#include "platform/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kMaxPosition = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMaxSingleTransfer = std::int64_t{1} << 30;
+constexpr int kNameAttempts = 100;
+
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A link to a file is replaced through: the file it names gets the new bytes.
+std::string FollowLink(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string RandomSuffix()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix(8, 'x');
+    for (char& c : suffix)
+        c = kLetters[pick(generator)];
+    return suffix;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: the rename itself has already happened
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TAtomicFileStream::TAtomicFileStream(std::string target) : target_(FollowLink(target))
+{
+    if (target_.empty() || target_.back() == '/') {
+        Fail("cannot write \"" + target_ + "\"", EISDIR);
+        return;
+    }
+    // A target that could not be written in place is not replaced either.
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            Fail("cannot write \"" + target_ + "\"", EISDIR);
+            return;
+        }
+        if (::access(target_.c_str(), W_OK) != 0) {
+            Fail("cannot write \"" + target_ + "\"", errno);
+            return;
+        }
+    }
+    const std::string folder = FolderOf(target_);
+    // Created like any new file (0666 less the umask); Commit adopts the mode of a file it replaces.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string candidate = folder + "/.qvtarvel-" + RandomSuffix() + ".tmp";
+        int fd = -1;
+        do {
+            fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            fd_ = fd;
+            temporaryPath_ = candidate;
+            return;
+        }
+        if (errno != EEXIST) {
+            Fail("cannot create a file in \"" + folder + "\"", errno);
+            return;
+        }
+    }
+    Fail("cannot create a file in \"" + folder + "\"", EEXIST);
+}
+
+TAtomicFileStream::~TAtomicFileStream() { Discard(); }
+
+void TAtomicFileStream::Fail(const std::string& what, int code)
+{
+    if (error_.empty())
+        error_ = what + ": " + std::strerror(code);
+}
+
+std::int64_t TAtomicFileStream::Read(void* buffer, std::int64_t count)
+{
+    if (count <= 0 || buffer == nullptr || fd_ < 0)
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int64_t done = 0;
+    while (done < count && position_ <= kMaxPosition - done) {
+        const std::int64_t want = std::min(count - done, kMaxSingleTransfer);
+        const ssize_t got =
+            ::pread(fd_, out + done, static_cast<std::size_t>(want), static_cast<off_t>(position_ + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    position_ += done;
+    return done;
+}
+
+std::int64_t TAtomicFileStream::Write(const void* buffer, std::int64_t count)
+{
+    if (count <= 0 || buffer == nullptr)
+        return 0;
+    if (fd_ < 0) {
+        writeFailed_ = true;
+        return 0;
+    }
+    count = std::min(count, kMaxPosition - position_);
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        const std::int64_t want = std::min(count - done, kMaxSingleTransfer);
+        const ssize_t wrote =
+            ::pwrite(fd_, in + done, static_cast<std::size_t>(want), static_cast<off_t>(position_ + done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            writeFailed_ = true;
+            Fail("cannot write \"" + temporaryPath_ + "\"", wrote < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += wrote;
+    }
+    position_ += done;
+    int cut = 0;
+    do {
+        cut = ::ftruncate(fd_, static_cast<off_t>(position_));
+    } while (cut != 0 && errno == EINTR);
+    if (cut != 0) {
+        writeFailed_ = true;
+        Fail("cannot cut \"" + temporaryPath_ + "\" to its length", errno);
+    }
+    return done;
+}
+
+std::int64_t TAtomicFileStream::Seek(std::int64_t offset, SeekOrigin origin)
+{
+    std::int64_t base = 0;
+    if (origin == SeekOrigin::Current)
+        base = position_;
+    else if (origin == SeekOrigin::End)
+        base = Size();
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+        return -1;
+    position_ = target;
+    return position_;
+}
+
+std::int64_t TAtomicFileStream::Size() const
+{
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return 0;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+bool TAtomicFileStream::Commit()
+{
+    if (fd_ < 0) {
+        Fail("nothing to commit for \"" + target_ + "\"", EBADF);
+        return false;
+    }
+    if (writeFailed_) {
+        Discard();
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        Fail("cannot flush \"" + temporaryPath_ + "\"", errno);
+        Discard();
+        return false;
+    }
+    // A file that is replaced passes its permissions and, where allowed, its owner on.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+            Fail("cannot set the permissions of \"" + temporaryPath_ + "\"", errno);
+            Discard();
+            return false;
+        }
+        struct stat mine {};
+        if (::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+            [[maybe_unused]] const int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+        }
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) {
+        Fail("cannot close \"" + temporaryPath_ + "\"", errno);
+        Discard();
+        return false;
+    }
+    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        Fail("cannot replace \"" + target_ + "\"", errno);
+        Discard();
+        return false;
+    }
+    temporaryPath_.clear();
+    SyncFolder(FolderOf(target_));
+    return true;
+}
+
+void TAtomicFileStream::Discard()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (!temporaryPath_.empty()) {
+        ::unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,131 @@
+// The converter's command line: what each form of the options gives, and
+// which command lines are refused (the program then exits with 2).
+
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using cli::Options;
+using cli::ParseCommandLine;
+using Action = Options::Action;
+
+struct ValidCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<int> sizes;
+    std::string outputFile;
+    std::string outputFolder;
+    bool quiet;
+    std::vector<std::string> pictures;
+};
+
+TEST(CliOptions, ValidCommandLines)
+{
+    const ValidCase cases[] = {
+        {"default size", {"a.bmp"}, {32}, "", "", false, {"a.bmp"}},
+        {"sizes in the order given", {"-s", "48", "-s16", "--size", "256", "--size=1", "a.bmp"},
+         {48, 16, 256, 1}, "", "", false, {"a.bmp"}},
+        {"options after pictures", {"a.bmp", "-q", "b.jpg", "-s", "64"}, {64}, "", "", true, {"a.bmp", "b.jpg"}},
+        {"output file", {"-o", "out.ico", "a.bmp"}, {32}, "out.ico", "", false, {"a.bmp"}},
+        {"output file, long form with =", {"--output=x/y.ico", "a.bmp"}, {32}, "x/y.ico", "", false, {"a.bmp"}},
+        {"output folder", {"-d", "icons", "a.bmp", "b.pcx"}, {32}, "", "icons", false, {"a.bmp", "b.pcx"}},
+        {"abbreviated long options", {"--qui", "--output-d", "icons", "--si", "24", "a.bmp"}, {24}, "", "icons",
+         true, {"a.bmp"}},
+        {"clustered short options", {"-qs", "16", "a.bmp"}, {16}, "", "", true, {"a.bmp"}},
+        {"-- ends the options", {"-s", "16", "--", "-q.bmp", "--size"}, {16}, "", "", false, {"-q.bmp", "--size"}},
+        {"a lone dash is a picture", {"-"}, {32}, "", "", false, {"-"}},
+        {"leading zeros", {"-s", "016", "a.bmp"}, {16}, "", "", false, {"a.bmp"}},
+    };
+    for (const ValidCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        const Options& o = parsed.options;
+        EXPECT_EQ(o.action, Action::Convert);
+        EXPECT_EQ(o.sizes, c.sizes);
+        EXPECT_EQ(o.outputFile, c.outputFile);
+        EXPECT_EQ(o.outputFolder, c.outputFolder);
+        EXPECT_EQ(o.quiet, c.quiet);
+        EXPECT_EQ(o.pictures, c.pictures);
+    }
+}
+
+TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        Action action;
+    } cases[] = {
+        {{"-h"}, Action::ShowHelp},
+        {{"--help", "--no-such-option"}, Action::ShowHelp},
+        {{"a.bmp", "--help", "-s", "0"}, Action::ShowHelp},
+        {{"-V"}, Action::ShowVersion},
+        {{"--version", "-o", "x.ico", "a.bmp", "b.bmp"}, Action::ShowVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        EXPECT_EQ(parsed.options.action, c.action);
+    }
+    // An error before --help is still an error.
+    EXPECT_FALSE(ParseCommandLine({"--bogus", "--help"}).Ok());
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* messagePart; // the message names what is wrong
+};
+
+TEST(CliOptions, UsageErrors)
+{
+    const UsageCase cases[] = {
+        {"no picture", {}, "no picture"},
+        {"only options", {"-s", "16", "-q"}, "no picture"},
+        {"size 0", {"-s", "0", "a.bmp"}, "'0'"},
+        {"size 257", {"-s", "257", "a.bmp"}, "'257'"},
+        {"negative size", {"-s", "-5", "a.bmp"}, "'-5'"},
+        {"plus sign", {"--size=+5", "a.bmp"}, "'+5'"},
+        {"size with a unit", {"-s", "32px", "a.bmp"}, "'32px'"},
+        {"empty size", {"--size=", "a.bmp"}, "''"},
+        {"huge size", {"-s", "99999999999999999999", "a.bmp"}, "99999999999999999999"},
+        {"size given twice", {"-s", "16", "-s", "32", "--size=16", "a.bmp"}, "16 is given twice"},
+        {"size without value", {"a.bmp", "-s"}, "--size"},
+        {"long size without value", {"a.bmp", "--size"}, "--size"},
+        {"-o with two pictures", {"-o", "x.ico", "a.bmp", "b.bmp"}, "one picture"},
+        {"-o and -d", {"-o", "x.ico", "-d", "icons", "a.bmp"}, "together"},
+        {"-o twice", {"-o", "x.ico", "-o", "y.ico", "a.bmp"}, "twice"},
+        {"-d twice", {"-d", "a", "--output-dir", "b", "a.bmp"}, "twice"},
+        {"empty output file", {"--output=", "a.bmp"}, "--output"},
+        {"empty output folder", {"-d", "", "a.bmp"}, "--output-dir"},
+        {"unknown short option", {"-x", "a.bmp"}, "'-x'"},
+        {"unknown option in a cluster", {"-qz", "a.bmp"}, "'-z'"},
+        {"unknown long option", {"--colour", "a.bmp"}, "'--colour'"},
+        {"ambiguous abbreviation", {"--out", "x", "a.bmp"}, "'--out'"},
+        {"value for an option without one", {"--quiet=yes", "a.bmp"}, "takes no value"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        ASSERT_FALSE(parsed.Ok());
+        EXPECT_NE(parsed.usageError.find(c.messagePart), std::string::npos) << parsed.usageError;
+    }
+}
+
+// getopt keeps its state in globals; a second reading must not carry the first one over.
+TEST(CliOptions, EachReadingStartsAfresh)
+{
+    ASSERT_FALSE(ParseCommandLine({"-s", "16", "-x"}).Ok());
+    const cli::ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "-s", "24"});
+    ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+    EXPECT_EQ(parsed.options.sizes, std::vector<int>{24});
+    EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"b.bmp"});
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the built converter with arguments and collects what it wrote and how it ended.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct ProgramRun {
+    int exitCode = -1; // -1 when it did not end normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the converter with `arguments`, its standard output and error going to
+// files in a folder of its own, standard input closed.
+ProgramRun RunConverter(const std::vector<std::string>& arguments);
+
+// The same with standard error on a pseudo-terminal of `columns` columns; `err` is what the terminal received.
+ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int columns);
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+
+// The lines of `text` without their "\n".
+std::vector<std::string> Lines(const std::string& text);
+
+} // namespace clitest

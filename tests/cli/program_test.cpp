@@ -1,0 +1,284 @@
+// The built converter run on picture files the tests write into a fresh folder:
+// the icons it writes, its messages, and its exit status.
+
+#include "picture/ico_format.h"
+#include "tests/cli/program_run.h"
+#include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/bmp_fixtures.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::Lines;
+using clitest::ReadBytes;
+using clitest::RunConverter;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+// Pictures with white areas: a red block in the middle of white.
+testsupport::Bytes Picture(int width, int height)
+{
+    return testsupport::bmp24(width, height, [=](int x, int y) {
+        return x >= width / 4 && x < 3 * width / 4 && y >= height / 4 && y < 3 * height / 4 ? 0x0000FFu : 0xFFFFFFu;
+    });
+}
+
+struct IcoImageSeen {
+    int entryWidth;
+    int entryHeight;
+    int headerWidth;
+    int headerHeight; // twice the height: XOR image and AND mask
+};
+
+// The images an .ico file lists, each checked to lie inside the file; empty
+// with a test failure when the file is not an icon file.
+std::vector<IcoImageSeen> IcoImages(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    picture::ICONDIR dir{};
+    if (bytes.size() < sizeof dir) {
+        ADD_FAILURE() << path << " is too short for an icon file: " << bytes.size() << " bytes";
+        return {};
+    }
+    std::memcpy(&dir, bytes.data(), sizeof dir);
+    EXPECT_EQ(dir.idReserved, 0);
+    EXPECT_EQ(dir.idType, picture::kIcoTypeIcon);
+    std::vector<IcoImageSeen> images;
+    std::size_t end = sizeof dir + dir.idCount * sizeof(picture::ICONDIRENTRY);
+    for (int i = 0; i < dir.idCount; ++i) {
+        picture::ICONDIRENTRY entry{};
+        const std::size_t at = sizeof dir + i * sizeof entry;
+        if (at + sizeof entry > bytes.size()) {
+            ADD_FAILURE() << "entry " << i << " runs past the end";
+            return {};
+        }
+        std::memcpy(&entry, bytes.data() + at, sizeof entry);
+        platform::BITMAPINFOHEADER header{};
+        const std::size_t imageEnd = std::size_t{entry.dwImageOffset} + entry.dwBytesInRes;
+        if (imageEnd > bytes.size() || entry.dwBytesInRes < sizeof header) {
+            ADD_FAILURE() << "image " << i << " runs past the end";
+            return {};
+        }
+        std::memcpy(&header, bytes.data() + entry.dwImageOffset, sizeof header);
+        images.push_back({entry.bWidth ? entry.bWidth : 256, entry.bHeight ? entry.bHeight : 256, header.biWidth,
+                          header.biHeight});
+        end = std::max(end, imageEnd);
+    }
+    EXPECT_EQ(end, bytes.size()) << "bytes after the last image";
+    return images;
+}
+
+std::vector<int> IcoSizes(const std::string& path)
+{
+    std::vector<int> sizes;
+    for (const IcoImageSeen& image : IcoImages(path)) {
+        EXPECT_EQ(image.entryWidth, image.entryHeight);
+        EXPECT_EQ(image.headerWidth, image.entryWidth);
+        EXPECT_EQ(image.headerHeight, 2 * image.entryWidth);
+        sizes.push_back(image.entryWidth);
+    }
+    return sizes;
+}
+
+class CliProgram : public testing::Test {
+protected:
+    std::string Write(const std::string& name, const testsupport::Bytes& bytes) { return temp.WriteFile(name, bytes); }
+
+    schemetest::TempFolder temp;
+};
+
+TEST_F(CliProgram, WritesOneImagePerSizeInTheOrderGivenBesideThePicture)
+{
+    const std::string picture = Write("wide.picture.bmp", Picture(60, 30));
+    const auto run = RunConverter({"-s", "48", "--size=16", "-s", "256", "-s", "1", picture});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(IcoSizes(temp / "wide.picture.ico"), ElementsAre(48, 16, 256, 1));
+}
+
+TEST_F(CliProgram, DefaultSizeIs32AndOutputGoesWhereToldAndReplacesAnOldFile)
+{
+    const std::string picture = Write("p.bmp", Picture(10, 20));
+    const std::string icon = Write("chosen.ico", {'o', 'l', 'd'});
+    const auto run = RunConverter({picture, "--output", icon});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(IcoSizes(icon), ElementsAre(32));
+    EXPECT_FALSE(fs::exists(temp / "p.ico"));
+}
+
+TEST_F(CliProgram, OutputFolderIsCreatedWithItsParents)
+{
+    const std::string a = Write("a.bmp", Picture(8, 8));
+    fs::create_directory(temp / "sub");
+    const std::string b = Write("sub/b.bmp", Picture(3, 9));
+    const std::string folder = temp / "x/y/z";
+    const auto run = RunConverter({"-d", folder, "-s", "24", a, b});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(IcoSizes(folder + "/a.ico"), ElementsAre(24));
+    EXPECT_THAT(IcoSizes(folder + "/b.ico"), ElementsAre(24));
+    EXPECT_FALSE(fs::exists(temp / "a.ico"));
+}
+
+TEST_F(CliProgram, AMissingPictureFailsAloneAndTheOthersAreConverted)
+{
+    const std::string a = Write("a.bmp", Picture(8, 4));
+    const std::string missing = temp / "missing.bmp";
+    const std::string c = Write("c.bmp", Picture(4, 8));
+    const auto run = RunConverter({a, missing, c});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(Lines(run.err), ElementsAre("qvtarvel-convert: " + missing + ": no such file",
+                                            "1 of 3 pictures failed"));
+    EXPECT_THAT(IcoSizes(temp / "a.ico"), ElementsAre(32));
+    EXPECT_THAT(IcoSizes(temp / "c.ico"), ElementsAre(32));
+    EXPECT_FALSE(fs::exists(temp / "missing.ico"));
+}
+
+// Each picture that cannot be converted: exit 1, one line naming it and the
+// reason, and no icon file left behind.
+TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
+{
+    testsupport::BmpSpec rle;
+    rle.bitCount = 8;
+    rle.compression = platform::BI_RLE8;
+    rle.width = 4;
+    rle.height = 2;
+    rle.colours = testsupport::DistinctColours(256);
+    const std::string file = Write("plain-file", {'x'});
+    const std::string folder = temp / "folder.bmp";
+    fs::create_directory(folder);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments; // the picture last
+        std::vector<std::string> reasonParts;
+        std::string icon; // the file that must not appear
+    };
+    const Case cases[] = {
+        {"a folder", {folder}, {"is a folder"}, temp / "folder.ico"},
+        {"unsupported extension", {Write("pic.gif", Picture(2, 2))},
+         {"unsupported format", ".gif", ".bmp .ico .pcx .jpg .jpeg"}, temp / "pic.ico"},
+        {"no extension", {Write("noext", Picture(2, 2))}, {"unsupported format"}, temp / "noext.ico"},
+        {"not a BMP", {Write("text.bmp", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a BMP picture: "},
+         temp / "text.ico"},
+        {"not a JPEG", {Write("text.jpg", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a JPEG picture"},
+         temp / "text.ico"},
+        {"run-length compressed BMP", {Write("rle.bmp", testsupport::MakeBmp(rle))}, {"cannot be drawn: "},
+         temp / "rle.ico"},
+        {"output under a regular file",
+         {"-o", file + "/sub/out.ico", Write("good1.bmp", Picture(2, 2))}, {"cannot write", file + "/sub/out.ico"},
+         file + "/sub/out.ico"},
+        {"output folder under a regular file", {"-d", file + "/sub", Write("good2.bmp", Picture(2, 2))},
+         {"cannot create the folder", file + "/sub"}, file + "/sub/good2.ico"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunConverter(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        EXPECT_THAT(lines[0], testing::StartsWith("qvtarvel-convert: " + c.arguments.back() + ": "));
+        for (const std::string& part : c.reasonParts)
+            EXPECT_THAT(lines[0], HasSubstr(part));
+        EXPECT_EQ(lines[1], "1 of 1 pictures failed");
+        EXPECT_FALSE(fs::exists(c.icon));
+    }
+    EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{'x'});
+}
+
+TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)
+{
+    fs::create_directory(temp / "d");
+    const std::string picture = Write("d/same.bmp", Picture(4, 4));
+    const std::vector<std::uint8_t> before = ReadBytes(picture);
+    fs::create_symlink(picture, temp / "link.bmp");
+    const std::string ico = Write("d/icon.ico", Picture(4, 4)); // a BMP named .ico: its icon beside it is itself
+    const std::vector<std::vector<std::string>> cases = {
+        {"-o", temp / "d/../d/./same.bmp", picture},
+        {"-o", temp / "link.bmp", picture},
+        {"-d", temp / "d", ico},
+        {ico},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const auto run = RunConverter(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_FALSE(Lines(run.err).empty());
+        EXPECT_THAT(Lines(run.err)[0], testing::StartsWith("qvtarvel-convert: " + arguments.back() + ": "));
+        EXPECT_THAT(run.err, HasSubstr("would replace the picture"));
+    }
+    EXPECT_EQ(ReadBytes(picture), before);
+    EXPECT_EQ(ReadBytes(ico), ReadBytes(picture));
+}
+
+TEST_F(CliProgram, UsageErrorsExitWith2AndConvertNothing)
+{
+    const std::string a = Write("a.bmp", Picture(2, 2));
+    const std::string b = Write("b.bmp", Picture(2, 2));
+    const std::vector<std::vector<std::string>> cases = {
+        {"-o", temp / "x.ico", a, b},
+        {},
+        {"-s", "0", a},
+        {"-s", "16", "-s", "16", a},
+        {"--frobnicate", a},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const auto run = RunConverter(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_GE(lines.size(), 2u) << run.err;
+        EXPECT_THAT(lines[0], testing::StartsWith("qvtarvel-convert: "));
+        EXPECT_THAT(lines[1], testing::StartsWith("usage: qvtarvel-convert "));
+    }
+    EXPECT_FALSE(fs::exists(temp / "x.ico"));
+    EXPECT_FALSE(fs::exists(temp / "a.ico"));
+    EXPECT_FALSE(fs::exists(temp / "b.ico"));
+}
+
+TEST_F(CliProgram, HelpAndVersionGoToStandardOutput)
+{
+    const auto help = RunConverter({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_THAT(help.out,
+                testing::StartsWith("usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-q] PICTURE...\n"));
+    for (const char* option : {"--size", "--output", "--output-dir", "--quiet", "--help", "--version"})
+        EXPECT_THAT(help.out, HasSubstr(option));
+
+    const auto version = RunConverter({"-V"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "qvtarvel-convert 0.0.1\n");
+}
+
+TEST_F(CliProgram, ProgressOnlyWhenStandardErrorIsATerminal)
+{
+    const std::string a = Write("a.bmp", Picture(2, 2));
+    const std::string b = Write("b.bmp", Picture(2, 2));
+
+    const auto piped = RunConverter({a, b});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "");
+
+    const auto shown = clitest::RunConverterOnTerminal({a, b}, 200);
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_THAT(shown.err, HasSubstr("\r[1/2] " + a));
+    EXPECT_THAT(shown.err, HasSubstr("\r[2/2] " + b));
+    EXPECT_EQ(shown.err.find('\n'), std::string::npos);
+
+    const auto quiet = clitest::RunConverterOnTerminal({"-q", a, b}, 200);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+} // namespace

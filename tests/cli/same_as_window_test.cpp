@@ -1,0 +1,139 @@
+// One picture at one size gives the same .ico file, byte for byte, as the
+// window's chain: the picture loader element, the preview painted into an
+// N x N capture, the capture store, the icon element's doBitmapToIcon and doSave.
+// The preview control and the capture have no elements yet, so the probe that
+// receives the loader's bitmap stands in for them with the preview's painting
+// routine into a device bitmap of N x N, as the capture would hold it; the
+// loader, the store and the icon are the real elements.
+
+#include "elements/bitmap_store.h"
+#include "elements/icon.h"
+#include "elements/picture_stream.h"
+#include "icon/icon_maker.h"
+#include "icon/icon_object.h"
+#include "icon/preview_painter.h"
+#include "picture/raster_bitmap.h"
+#include "tests/cli/program_run.h"
+#include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/bmp_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/pcx_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using elements::TData;
+using picture::TRasterBitmap;
+using platform::RGB;
+
+// The icon file the window's chain writes for `picture` at size x size.
+std::vector<std::uint8_t> WindowIcon(const std::string& picture, int size, const std::string& icon)
+{
+    schemetest::SchemeHarness h;
+    auto& loader = h.Add<elements::THIPictureStream>();
+    auto& preview = h.Probe("preview");
+    auto& store = h.Add<elements::THIBitmap>();
+    auto& maker = h.Add<elements::THIIcon>();
+    h.Connect(loader, "onLoad", preview, "doIn");
+    preview.OnReceive = [&](TData& value) {
+        TRasterBitmap* const loaded = elements::ValueToBitmap(value);
+        ASSERT_NE(loaded, nullptr);
+        const auto capture = TRasterBitmap::CreateDeviceBitmap(size, size);
+        icon::PaintPreview(capture->GetCanvas()->Handle(), platform::RECT{0, 0, size, size}, *loaded, 0xFFFFFFu);
+        h.Send(store, "doLoad", TData::Bitmap(capture.get()));
+    };
+    h.Start();
+    h.Send(loader, "doLoad", TData::Text(picture));
+    h.Send(maker, "doBitmapToIcon", h.Ask(store, "Bitmap"));
+    h.Send(maker, "doSave", TData::Text(icon));
+    return clitest::ReadBytes(icon);
+}
+
+// An icon file of one size x size image, a red disc on white (transparent) corners.
+std::vector<std::uint8_t> IcoPicture(const schemetest::TempFolder& temp, int size)
+{
+    const auto bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+            bitmap->WritePixel(x, y, dx * dx + dy * dy < size * size ? RGB(200, 10 + x, 10 + y) : RGB(255, 255, 255));
+        }
+    icon::TIconObject icon;
+    icon.SetHandle(icon::MakeIconFromBitmap(*bitmap, 0xFFFFFFu));
+    const std::string path = temp / "made-for-input.ico";
+    icon.SaveToFile(path);
+    return clitest::ReadBytes(path);
+}
+
+TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
+{
+    schemetest::TempFolder temp;
+    // White areas around a coloured middle, so the mask has both values.
+    const auto framed = [](int w, int h) {
+        return [=](int x, int y) {
+            const bool middle = x > w / 5 && x < w - w / 5 && y > h / 5 && y < h - h / 5;
+            return middle ? RGB(x * 7, y * 5, 0x40) : RGB(255, 255, 255);
+        };
+    };
+    std::vector<std::uint32_t> pcxPixels;
+    for (int i = 0; i < 30 * 20; ++i)
+        pcxPixels.push_back(i % 7 == 0 ? 0xFFFFFFu : RGB(i % 30 * 8, i / 30 * 12, 0x90));
+    testsupport::JpegSpec jpeg;
+    jpeg.width = 40;
+    jpeg.height = 25;
+    // The converter streams JPEGs, skipping the rows it does not sample (all but grayscale).
+    testsupport::JpegSpec tallGray;
+    tallGray.width = 17;
+    tallGray.height = 300;
+    tallGray.kind = testsupport::JpegKind::Gray;
+    testsupport::JpegSpec wideProgressive;
+    wideProgressive.width = 333;
+    wideProgressive.height = 201;
+    wideProgressive.progressive = true;
+    // A later scan names a component the frame does not have: the decode stops
+    // with an error part-way, and the converter falls back to what the whole
+    // picture's reader keeps.
+    testsupport::Bytes broken = testsupport::MakeJpeg(wideProgressive);
+    broken[testsupport::FindMarker(broken, 0xDA, 2) + 5] = 0x77;
+    testsupport::JpegSpec cmyk;
+    cmyk.width = 120;
+    cmyk.height = 90;
+    cmyk.kind = testsupport::JpegKind::Cmyk;
+
+    const struct {
+        const char* name;
+        testsupport::Bytes bytes;
+        int size;
+    } cases[] = {
+        {"landscape.bmp", testsupport::bmp24(192, 108, framed(192, 108)), 72},
+        {"portrait.bmp", testsupport::bmp24(33, 100, framed(33, 100)), 32},
+        {"square.bmp", testsupport::bmp24(20, 20, framed(20, 20)), 256},
+        {"indexed.bmp",
+         testsupport::bmp8(7, 5, testsupport::DistinctColours(16), [](int x, int y) { return (x + y) % 16; }), 16},
+        {"line.bmp", testsupport::bmp24(500, 1, framed(500, 1)), 48}, // fits into no rows: all white
+        {"colours.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 30, 20, pcxPixels), 24},
+        {"photo.jpg", testsupport::MakeJpeg(jpeg), 32},
+        {"gray.jpeg", testsupport::MakeJpeg(tallGray), 48},
+        {"progressive.jpg", testsupport::MakeJpeg(wideProgressive), 128},
+        {"cmyk.jpg", testsupport::MakeJpeg(cmyk), 16},
+        {"broken.jpg", broken, 48},
+        {"disc.ico", IcoPicture(temp, 32), 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.size));
+        const std::string picture = temp.WriteFile(c.name, c.bytes);
+        const std::vector<std::uint8_t> window = WindowIcon(picture, c.size, temp / "window.ico");
+        ASSERT_FALSE(window.empty()) << "the window's chain wrote nothing";
+
+        const std::string converted = temp / "converted.ico";
+        const auto run = clitest::RunConverter({"-s", std::to_string(c.size), "-o", converted, picture});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(clitest::ReadBytes(converted) == window) << "the converter's icon differs from the window's";
+    }
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The streamed JPEG preview against the whole-picture path (the JPEG reader's
+// bitmap painted by PaintPreview): every pixel of every capture must agree,
+// for every way a JPEG can be coded and for pictures much wider or taller than
+// the icon, so that the rows skipped, the upsampling across skipped rows and
+// the dithering of grayscale all come out as a full decode gives them.
+
+#include "icon/jpeg_preview.h"
+#include "icon/preview_painter.h"
+#include "picture/picture_loader.h"
+#include "picture/raster_bitmap.h"
+#include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/jpeg_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using picture::TRasterBitmap;
+using testsupport::JpegKind;
+using testsupport::JpegSpec;
+
+constexpr platform::COLORREF kWhite = 0xFFFFFF;
+constexpr int kSizes[] = {16, 48, 128, 256};
+
+JpegSpec Spec(int width, int height, JpegKind kind, bool progressive = false, int lumaH = 2, int lumaV = 2)
+{
+    JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.kind = kind;
+    spec.progressive = progressive;
+    spec.lumaH = lumaH;
+    spec.lumaV = lumaV;
+    return spec;
+}
+
+// The first pixel where the two captures differ, as text; empty when none does.
+std::string FirstDifference(TRasterBitmap& full, TRasterBitmap& streamed)
+{
+    if (full.Width() != streamed.Width() || full.Height() != streamed.Height()) {
+        return "sizes differ";
+    }
+    for (int y = 0; y < full.Height(); ++y) {
+        for (int x = 0; x < full.Width(); ++x) {
+            if (full.ReadPixel(x, y) != streamed.ReadPixel(x, y)) {
+                return "pixel " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                       std::to_string(full.ReadPixel(x, y)) + " in full, " + std::to_string(streamed.ReadPixel(x, y)) +
+                       " streamed";
+            }
+        }
+    }
+    return {};
+}
+
+// Paints the whole-picture path and the streamed one at every size and compares them.
+void ExpectSameAsFullDecode(const std::string& path)
+{
+    const picture::TPictureLoad load = picture::LoadPicture(path);
+    ASSERT_TRUE(load.Bitmap && !load.Bitmap->IsEmpty()) << load.Diagnostic;
+    const icon::TJpegPreviews previews = icon::PaintJpegPreviews(path, kSizes, kWhite);
+    ASSERT_TRUE(previews.painted);
+    ASSERT_EQ(previews.captures.size(), std::size(kSizes));
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        const int size = kSizes[i];
+        const auto full = TRasterBitmap::CreateDeviceBitmap(size, size);
+        icon::PaintPreview(full->GetCanvas()->Handle(), platform::RECT{0, 0, size, size}, *load.Bitmap, kWhite);
+        EXPECT_EQ(FirstDifference(*full, *previews.captures[i]), "") << "at " << size << " x " << size;
+    }
+}
+
+TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
+{
+    const struct {
+        const char* name;
+        JpegSpec spec;
+    } cases[] = {
+        {"baseline 4:2:0", Spec(333, 201, JpegKind::Ycc)},
+        {"baseline 4:2:0 tall", Spec(17, 1000, JpegKind::Ycc)},
+        {"baseline 4:2:2 wide", Spec(1000, 17, JpegKind::Ycc, false, 2, 1)},
+        {"baseline 4:2:2 tall", Spec(17, 1000, JpegKind::Ycc, false, 2, 1)},
+        {"baseline 4:4:4", Spec(333, 201, JpegKind::Ycc, false, 1, 1)},
+        {"baseline 4:4:4 tall", Spec(17, 1000, JpegKind::Ycc, false, 1, 1)},
+        {"progressive 4:2:0", Spec(333, 201, JpegKind::Ycc, true)},
+        {"progressive 4:2:0 tall", Spec(17, 1000, JpegKind::Ycc, true)},
+        {"progressive 4:2:2 wide", Spec(1000, 17, JpegKind::Ycc, true, 2, 1)},
+        {"progressive 4:4:4 tall", Spec(17, 1000, JpegKind::Ycc, true, 1, 1)},
+        {"rgb", Spec(333, 201, JpegKind::Rgb)},
+        {"grayscale", Spec(333, 201, JpegKind::Gray)},
+        {"grayscale tall", Spec(17, 1000, JpegKind::Gray)},
+        {"grayscale progressive wide", Spec(1000, 17, JpegKind::Gray, true)},
+        {"cmyk with Adobe marker", Spec(333, 201, JpegKind::Cmyk)},
+        {"cmyk with Adobe marker, tall", Spec(17, 1000, JpegKind::Cmyk)},
+        {"ycck progressive", Spec(1000, 17, JpegKind::Ycck, true)},
+        {"one pixel", Spec(1, 1, JpegKind::Ycc)},
+    };
+    schemetest::TempFolder temp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.spec.width) + " x " +
+                     std::to_string(c.spec.height));
+        ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(c.spec)));
+    }
+    JpegSpec noMarker = Spec(333, 201, JpegKind::Cmyk);
+    noMarker.adobeMarker = false;
+    SCOPED_TRACE("cmyk without Adobe marker");
+    ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(noMarker)));
+}
+
+// Data that ends early ends the picture (the library fills the rest); both
+// paths must fill it the same way, skipped rows or not.
+TEST(JpegStreamedPreview, TruncatedDataGivesTheFullDecodesPixels)
+{
+    schemetest::TempFolder temp;
+    for (const JpegSpec& spec : {Spec(333, 201, JpegKind::Ycc), Spec(17, 1000, JpegKind::Gray)}) {
+        testsupport::Bytes bytes = testsupport::MakeJpeg(spec);
+        bytes.resize(bytes.size() * 3 / 5);
+        SCOPED_TRACE(spec.kind == JpegKind::Gray ? "grayscale" : "colour");
+        ExpectSameAsFullDecode(temp.WriteFile("cut.jpg", bytes));
+    }
+}
+
+// Whatever fails leaves the reason to the JPEG reader: nothing is painted.
+TEST(JpegStreamedPreview, PaintsNothingWhenThePictureCannotBeRead)
+{
+    schemetest::TempFolder temp;
+    testsupport::Bytes header = testsupport::MakeJpeg(Spec(40, 30, JpegKind::Ycc));
+    header.resize(testsupport::FindFrame(header) + 4); // the frame header cut in the middle
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing file", temp / "missing.jpg"},
+        {"empty file", temp.WriteFile("empty.jpg", {})},
+        {"not a JPEG", temp.WriteFile("text.jpg", {'h', 'e', 'l', 'l', 'o'})},
+        {"header cut short", temp.WriteFile("cut.jpg", header)},
+        {"a folder", temp.Path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const icon::TJpegPreviews previews = icon::PaintJpegPreviews(c.path, kSizes, kWhite);
+        EXPECT_FALSE(previews.painted);
+        EXPECT_TRUE(previews.captures.empty());
+    }
+}
+
+} // namespace
