@@ -25,16 +25,16 @@ using testsupport::JpegSpec;
 constexpr platform::COLORREF kWhite = 0xFFFFFF;
 constexpr int kSizes[] = {16, 48, 128, 256};
 
-JpegSpec Spec(int width, int height, JpegKind kind, bool progressive = false, int lumaH = 2, int lumaV = 2)
+JpegSpec Recipe(int width, int height, JpegKind kind, bool progressive = false, int lumaH = 2, int lumaV = 2)
 {
-    JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.kind = kind;
-    spec.progressive = progressive;
-    spec.lumaH = lumaH;
-    spec.lumaV = lumaV;
-    return spec;
+    JpegSpec recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.kind = kind;
+    recipe.progressive = progressive;
+    recipe.lumaH = lumaH;
+    recipe.lumaV = lumaV;
+    return recipe;
 }
 
 // The first pixel where the two captures differ, as text; empty when none does.
@@ -75,34 +75,34 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
 {
     const struct {
         const char* name;
-        JpegSpec spec;
+        JpegSpec recipe;
     } cases[] = {
-        {"baseline 4:2:0", Spec(333, 201, JpegKind::Ycc)},
-        {"baseline 4:2:0 tall", Spec(17, 1000, JpegKind::Ycc)},
-        {"baseline 4:2:2 wide", Spec(1000, 17, JpegKind::Ycc, false, 2, 1)},
-        {"baseline 4:2:2 tall", Spec(17, 1000, JpegKind::Ycc, false, 2, 1)},
-        {"baseline 4:4:4", Spec(333, 201, JpegKind::Ycc, false, 1, 1)},
-        {"baseline 4:4:4 tall", Spec(17, 1000, JpegKind::Ycc, false, 1, 1)},
-        {"progressive 4:2:0", Spec(333, 201, JpegKind::Ycc, true)},
-        {"progressive 4:2:0 tall", Spec(17, 1000, JpegKind::Ycc, true)},
-        {"progressive 4:2:2 wide", Spec(1000, 17, JpegKind::Ycc, true, 2, 1)},
-        {"progressive 4:4:4 tall", Spec(17, 1000, JpegKind::Ycc, true, 1, 1)},
-        {"rgb", Spec(333, 201, JpegKind::Rgb)},
-        {"grayscale", Spec(333, 201, JpegKind::Gray)},
-        {"grayscale tall", Spec(17, 1000, JpegKind::Gray)},
-        {"grayscale progressive wide", Spec(1000, 17, JpegKind::Gray, true)},
-        {"cmyk with Adobe marker", Spec(333, 201, JpegKind::Cmyk)},
-        {"cmyk with Adobe marker, tall", Spec(17, 1000, JpegKind::Cmyk)},
-        {"ycck progressive", Spec(1000, 17, JpegKind::Ycck, true)},
-        {"one pixel", Spec(1, 1, JpegKind::Ycc)},
+        {"baseline 4:2:0", Recipe(333, 201, JpegKind::Ycc)},
+        {"baseline 4:2:0 tall", Recipe(17, 1000, JpegKind::Ycc)},
+        {"baseline 4:2:2 wide", Recipe(1000, 17, JpegKind::Ycc, false, 2, 1)},
+        {"baseline 4:2:2 tall", Recipe(17, 1000, JpegKind::Ycc, false, 2, 1)},
+        {"baseline 4:4:4", Recipe(333, 201, JpegKind::Ycc, false, 1, 1)},
+        {"baseline 4:4:4 tall", Recipe(17, 1000, JpegKind::Ycc, false, 1, 1)},
+        {"progressive 4:2:0", Recipe(333, 201, JpegKind::Ycc, true)},
+        {"progressive 4:2:0 tall", Recipe(17, 1000, JpegKind::Ycc, true)},
+        {"progressive 4:2:2 wide", Recipe(1000, 17, JpegKind::Ycc, true, 2, 1)},
+        {"progressive 4:4:4 tall", Recipe(17, 1000, JpegKind::Ycc, true, 1, 1)},
+        {"rgb", Recipe(333, 201, JpegKind::Rgb)},
+        {"grayscale", Recipe(333, 201, JpegKind::Gray)},
+        {"grayscale tall", Recipe(17, 1000, JpegKind::Gray)},
+        {"grayscale progressive wide", Recipe(1000, 17, JpegKind::Gray, true)},
+        {"cmyk with Adobe marker", Recipe(333, 201, JpegKind::Cmyk)},
+        {"cmyk with Adobe marker, tall", Recipe(17, 1000, JpegKind::Cmyk)},
+        {"ycck progressive", Recipe(1000, 17, JpegKind::Ycck, true)},
+        {"one pixel", Recipe(1, 1, JpegKind::Ycc)},
     };
     schemetest::TempFolder temp;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.spec.width) + " x " +
-                     std::to_string(c.spec.height));
-        ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(c.spec)));
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.recipe.width) + " x " +
+                     std::to_string(c.recipe.height));
+        ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(c.recipe)));
     }
-    JpegSpec noMarker = Spec(333, 201, JpegKind::Cmyk);
+    JpegSpec noMarker = Recipe(333, 201, JpegKind::Cmyk);
     noMarker.adobeMarker = false;
     SCOPED_TRACE("cmyk without Adobe marker");
     ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(noMarker)));
@@ -113,10 +113,10 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
 TEST(JpegStreamedPreview, TruncatedDataGivesTheFullDecodesPixels)
 {
     schemetest::TempFolder temp;
-    for (const JpegSpec& spec : {Spec(333, 201, JpegKind::Ycc), Spec(17, 1000, JpegKind::Gray)}) {
-        testsupport::Bytes bytes = testsupport::MakeJpeg(spec);
+    for (const JpegSpec& recipe : {Recipe(333, 201, JpegKind::Ycc), Recipe(17, 1000, JpegKind::Gray)}) {
+        testsupport::Bytes bytes = testsupport::MakeJpeg(recipe);
         bytes.resize(bytes.size() * 3 / 5);
-        SCOPED_TRACE(spec.kind == JpegKind::Gray ? "grayscale" : "colour");
+        SCOPED_TRACE(recipe.kind == JpegKind::Gray ? "grayscale" : "colour");
         ExpectSameAsFullDecode(temp.WriteFile("cut.jpg", bytes));
     }
 }
@@ -125,7 +125,7 @@ TEST(JpegStreamedPreview, TruncatedDataGivesTheFullDecodesPixels)
 TEST(JpegStreamedPreview, PaintsNothingWhenThePictureCannotBeRead)
 {
     schemetest::TempFolder temp;
-    testsupport::Bytes header = testsupport::MakeJpeg(Spec(40, 30, JpegKind::Ycc));
+    testsupport::Bytes header = testsupport::MakeJpeg(Recipe(40, 30, JpegKind::Ycc));
     header.resize(testsupport::FindFrame(header) + 4); // the frame header cut in the middle
     const struct {
         const char* name;

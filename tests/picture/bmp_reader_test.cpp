@@ -94,17 +94,17 @@ TEST(BmpReaderTest, InfoAndCoreHeadersOfTheSamePictureLoadAlike)
     for (const Case c : {Case{1, picture::rf1Bit}, Case{4, picture::rf4Bit}, Case{8, picture::rf8Bit},
                          Case{24, picture::rf24Bit}}) {
         SCOPED_TRACE(testing::Message() << c.bitCount << " bits");
-        BmpSpec spec;
-        spec.bitCount = c.bitCount;
-        spec.width = 7;
-        spec.height = 3;
+        BmpSpec recipe;
+        recipe.bitCount = c.bitCount;
+        recipe.width = 7;
+        recipe.height = 3;
         if (c.bitCount <= 8) {
-            spec.colours = testsupport::DistinctColours(1 << c.bitCount);
+            recipe.colours = testsupport::DistinctColours(1 << c.bitCount);
         }
-        BmpSpec coreSpec = spec;
+        BmpSpec coreSpec = recipe;
         coreSpec.headerSize = 12;
 
-        const auto info = LoadWhole(MakeBmp(spec));
+        const auto info = LoadWhole(MakeBmp(recipe));
         const auto core = LoadWhole(MakeBmp(coreSpec));
         ASSERT_FALSE(info->IsEmpty());
         ASSERT_FALSE(core->IsEmpty());
@@ -114,9 +114,9 @@ TEST(BmpReaderTest, InfoAndCoreHeadersOfTheSamePictureLoadAlike)
             EXPECT_EQ(bitmap->Kind(), picture::bkIndependent);
             EXPECT_EQ(bitmap->TargetFormat(), c.format);
             EXPECT_EQ(bitmap->GetPixelFormat(), c.format);
-            EXPECT_EQ(bitmap->BitsSize(), static_cast<std::int32_t>(testsupport::PixelBlockSize(spec)));
-            EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(spec)));
-            EXPECT_EQ(SlotsOf(*bitmap), Slots(spec.colours));
+            EXPECT_EQ(bitmap->BitsSize(), static_cast<std::int32_t>(testsupport::PixelBlockSize(recipe)));
+            EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(recipe)));
+            EXPECT_EQ(SlotsOf(*bitmap), Slots(recipe.colours));
             const platform::BITMAPINFOHEADER& header = bitmap->Header()->bmiHeader;
             EXPECT_EQ(header.biSize, 40u);
             EXPECT_EQ(header.biWidth, 7);
@@ -130,14 +130,14 @@ TEST(BmpReaderTest, InfoAndCoreHeadersOfTheSamePictureLoadAlike)
 
 TEST(BmpReaderTest, InfoHeaderIsKeptAsStoredAndPixelsAreNotDecoded)
 {
-    BmpSpec spec;
-    spec.bitCount = 8;
-    spec.compression = platform::BI_RLE8;
-    spec.clrUsed = 77;
-    spec.width = 5;
-    spec.height = 2;
-    spec.colours = testsupport::DistinctColours(256);
-    const auto bitmap = LoadWhole(MakeBmp(spec));
+    BmpSpec recipe;
+    recipe.bitCount = 8;
+    recipe.compression = platform::BI_RLE8;
+    recipe.clrUsed = 77;
+    recipe.width = 5;
+    recipe.height = 2;
+    recipe.colours = testsupport::DistinctColours(256);
+    const auto bitmap = LoadWhole(MakeBmp(recipe));
     ASSERT_FALSE(bitmap->IsEmpty());
     const platform::BITMAPINFOHEADER& header = bitmap->Header()->bmiHeader;
     EXPECT_EQ(header.biCompression, platform::BI_RLE8);
@@ -151,7 +151,7 @@ TEST(BmpReaderTest, ColourTableLengthFollowsTheFileLayout)
 {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec recipe;
         std::vector<RGBQUAD> slots;
     };
     const auto colours16 = testsupport::DistinctColours(16);
@@ -188,10 +188,10 @@ TEST(BmpReaderTest, ColourTableLengthFollowsTheFileLayout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bitmap = LoadWhole(MakeBmp(c.spec));
+        const auto bitmap = LoadWhole(MakeBmp(c.recipe));
         ASSERT_FALSE(bitmap->IsEmpty());
         EXPECT_EQ(SlotsOf(*bitmap), c.slots);
-        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.spec)));
+        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.recipe)));
     }
 }
 
@@ -199,7 +199,7 @@ TEST(BmpReaderTest, MasksOf16And32BitPictures)
 {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec recipe;
         std::vector<RGBQUAD> slots;
         picture::TRasterFormat format;
     };
@@ -248,12 +248,12 @@ TEST(BmpReaderTest, MasksOf16And32BitPictures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bitmap = LoadWhole(MakeBmp(c.spec));
+        const auto bitmap = LoadWhole(MakeBmp(c.recipe));
         ASSERT_FALSE(bitmap->IsEmpty());
         EXPECT_EQ(SlotsOf(*bitmap), c.slots);
         EXPECT_EQ(bitmap->GetPixelFormat(), c.format);
         EXPECT_EQ(bitmap->TargetFormat(), c.format == picture::rf16Bit565 ? picture::rf16Bit555 : c.format);
-        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.spec)));
+        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.recipe)));
     }
 
     // Gap of 4 bytes, 12 bytes of masks: the masks are read, and the 4 gap
@@ -288,14 +288,14 @@ TEST(BmpReaderTest, RowOrderFollowsTheSignOfTheHeight)
 
 TEST(BmpReaderTest, BareInfoHeaderLoadsFromTheStreamPosition)
 {
-    BmpSpec spec;
-    spec.bitCount = 8;
-    spec.width = 6;
-    spec.height = 4;
-    spec.colours = testsupport::DistinctColours(256);
-    const auto withFileHeader = LoadWhole(MakeBmp(spec));
-    spec.fileHeader = false;
-    const auto bare = LoadWhole(MakeBmp(spec));
+    BmpSpec recipe;
+    recipe.bitCount = 8;
+    recipe.width = 6;
+    recipe.height = 4;
+    recipe.colours = testsupport::DistinctColours(256);
+    const auto withFileHeader = LoadWhole(MakeBmp(recipe));
+    recipe.fileHeader = false;
+    const auto bare = LoadWhole(MakeBmp(recipe));
     ASSERT_FALSE(bare->IsEmpty());
     ASSERT_FALSE(withFileHeader->IsEmpty());
     EXPECT_EQ(std::memcmp(bare->Header(), withFileHeader->Header(), sizeof(platform::BITMAPINFO)), 0);
@@ -349,11 +349,11 @@ struct FailureCase {
 // A 3 × 2 24-bit file with one change.
 Bytes File(const std::function<void(BmpSpec&)>& change)
 {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    change(spec);
-    return MakeBmp(spec);
+    BmpSpec recipe;
+    recipe.width = 3;
+    recipe.height = 2;
+    change(recipe);
+    return MakeBmp(recipe);
 }
 
 std::vector<FailureCase> FailureCases()
@@ -443,7 +443,7 @@ TEST(BmpReaderTest, OddLayoutsLoadWithoutLeavingTheirBuffers)
 {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec recipe;
         std::vector<RGBQUAD> slots;
     };
     const auto colours256 = testsupport::DistinctColours(256);
@@ -481,10 +481,10 @@ TEST(BmpReaderTest, OddLayoutsLoadWithoutLeavingTheirBuffers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bitmap = LoadWhole(MakeBmp(c.spec));
+        const auto bitmap = LoadWhole(MakeBmp(c.recipe));
         ASSERT_FALSE(bitmap->IsEmpty());
         EXPECT_EQ(SlotsOf(*bitmap), c.slots);
-        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.spec)));
+        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.recipe)));
     }
 }
 

@@ -113,7 +113,7 @@ void ExpectPixels(TRasterBitmap& bitmap, const JpegDecode& reference)
 
 struct KindCase {
     const char* name;
-    JpegSpec spec;
+    JpegSpec recipe;
 };
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
@@ -122,28 +122,28 @@ class JpegKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(JpegKinds, DecodeToTheHeadersSizeWithLibjpegsPixels)
 {
-    const JpegSpec& spec = GetParam().spec;
-    const Bytes jpeg = MakeJpeg(spec);
-    const JpegDecode reference = DecodeWithLibjpeg(jpeg, ReferenceOutput(spec.kind));
+    const JpegSpec& recipe = GetParam().recipe;
+    const Bytes jpeg = MakeJpeg(recipe);
+    const JpegDecode reference = DecodeWithLibjpeg(jpeg, ReferenceOutput(recipe.kind));
     ASSERT_TRUE(reference.complete) << reference.message;
 
     TJpegReader reader;
     platform::TMemoryStream stream(jpeg);
     reader.LoadFromStream(stream);
-    EXPECT_EQ(reader.Width(), static_cast<std::uint32_t>(spec.width));
-    EXPECT_EQ(reader.Height(), static_cast<std::uint32_t>(spec.height));
+    EXPECT_EQ(reader.Width(), static_cast<std::uint32_t>(recipe.width));
+    EXPECT_EQ(reader.Height(), static_cast<std::uint32_t>(recipe.height));
 
     TRasterBitmap* bitmap = reader.DecodeBitmap();
     ASSERT_NE(bitmap, nullptr) << reader.Diagnostic();
     EXPECT_EQ(reader.Diagnostic(), "");
-    const TRasterFormat format = spec.kind == JpegKind::Gray ? picture::rf8Bit : picture::rf24Bit;
+    const TRasterFormat format = recipe.kind == JpegKind::Gray ? picture::rf8Bit : picture::rf24Bit;
     EXPECT_EQ(bitmap->GetPixelFormat(), format);
     EXPECT_EQ(bitmap->Kind(), picture::bkIndependent);
     ExpectPixels(*bitmap, reference);
 
     // Drawn through the raster layer, the corners show the reference colours
     // the right way up.
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{spec.width - 1, spec.height - 1}}) {
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{recipe.width - 1, recipe.height - 1}}) {
         const std::vector<int> rgb = ReferenceRgb(reference, x, y);
         EXPECT_EQ(bitmap->ReadPixel(x, y), platform::RGB(rgb[0], rgb[1], rgb[2])) << "pixel " << x << "," << y;
     }
@@ -343,7 +343,7 @@ TEST(JpegReader, DataCutShortGivesTheFullSizeWithTheRowsLibjpegMakesOfIt)
 {
     struct Case {
         const char* name;
-        JpegSpec spec;
+        JpegSpec recipe;
     };
     const std::vector<Case> cases = {
         {"baseline", {64, 64, JpegKind::Ycc}},
@@ -352,10 +352,10 @@ TEST(JpegReader, DataCutShortGivesTheFullSizeWithTheRowsLibjpegMakesOfIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes whole = MakeJpeg(c.spec);
+        const Bytes whole = MakeJpeg(c.recipe);
         const std::size_t scan = testsupport::FindMarker(whole, 0xDA);
         const Bytes cut = Cut(whole, scan + (whole.size() - scan) * 6 / 10);
-        const JpegDecode reference = DecodeWithLibjpeg(cut, ReferenceOutput(c.spec.kind));
+        const JpegDecode reference = DecodeWithLibjpeg(cut, ReferenceOutput(c.recipe.kind));
         ASSERT_TRUE(reference.complete) << reference.message;
 
         TJpegReader reader;
@@ -366,10 +366,10 @@ TEST(JpegReader, DataCutShortGivesTheFullSizeWithTheRowsLibjpegMakesOfIt)
 
         // The cut really cost picture: it is not the whole file's picture, and
         // a sequential one keeps its top rows exactly.
-        const JpegDecode complete = DecodeWithLibjpeg(whole, ReferenceOutput(c.spec.kind));
+        const JpegDecode complete = DecodeWithLibjpeg(whole, ReferenceOutput(c.recipe.kind));
         const int equalRows = EqualRowsFromTop(reference, complete);
-        EXPECT_LT(equalRows, c.spec.height);
-        if (!c.spec.progressive) {
+        EXPECT_LT(equalRows, c.recipe.height);
+        if (!c.recipe.progressive) {
             EXPECT_GE(equalRows, 16);
         }
     }

@@ -28,29 +28,29 @@ void PutColour(Bytes& out, const platform::RGBQUAD& colour, bool threeBytes)
     }
 }
 
-void PutInfoHeader(Bytes& out, const BmpSpec& spec)
+void PutInfoHeader(Bytes& out, const BmpSpec& recipe)
 {
-    if (spec.headerSize == 12) {
+    if (recipe.headerSize == 12) {
         Put32(out, 12);
-        Put16(out, static_cast<std::uint32_t>(spec.width) & 0xFFFF);
-        Put16(out, static_cast<std::uint32_t>(spec.height) & 0xFFFF);
-        Put16(out, spec.planes);
-        Put16(out, spec.bitCount);
+        Put16(out, static_cast<std::uint32_t>(recipe.width) & 0xFFFF);
+        Put16(out, static_cast<std::uint32_t>(recipe.height) & 0xFFFF);
+        Put16(out, recipe.planes);
+        Put16(out, recipe.bitCount);
         return;
     }
     const std::size_t start = out.size();
-    Put32(out, spec.headerSize);
-    Put32(out, static_cast<std::uint32_t>(spec.width));
-    Put32(out, static_cast<std::uint32_t>(spec.height));
-    Put16(out, spec.planes);
-    Put16(out, spec.bitCount);
-    Put32(out, spec.compression);
+    Put32(out, recipe.headerSize);
+    Put32(out, static_cast<std::uint32_t>(recipe.width));
+    Put32(out, static_cast<std::uint32_t>(recipe.height));
+    Put16(out, recipe.planes);
+    Put16(out, recipe.bitCount);
+    Put32(out, recipe.compression);
     Put32(out, 0);    // biSizeImage
     Put32(out, 2835); // 72 dpi
     Put32(out, 2835);
-    Put32(out, spec.clrUsed);
+    Put32(out, recipe.clrUsed);
     Put32(out, 0); // biClrImportant
-    while (out.size() - start < spec.headerSize) {
+    while (out.size() - start < recipe.headerSize) {
         out.push_back(0);
     }
 }
@@ -62,14 +62,14 @@ std::size_t RowSize(std::int64_t width, int bitCount)
     return static_cast<std::size_t>((width * bitCount + 31) / 32 * 4);
 }
 
-std::size_t PixelBlockSize(const BmpSpec& spec)
+std::size_t PixelBlockSize(const BmpSpec& recipe)
 {
-    const std::int64_t width = spec.headerSize == 12 ? (spec.width & 0xFFFF) : spec.width;
-    const std::int64_t height = spec.headerSize == 12 ? (spec.height & 0xFFFF) : std::llabs(spec.height);
+    const std::int64_t width = recipe.headerSize == 12 ? (recipe.width & 0xFFFF) : recipe.width;
+    const std::int64_t height = recipe.headerSize == 12 ? (recipe.height & 0xFFFF) : std::llabs(recipe.height);
     if (width <= 0) {
         return 0;
     }
-    return RowSize(width, spec.bitCount) * static_cast<std::size_t>(height);
+    return RowSize(width, recipe.bitCount) * static_cast<std::size_t>(height);
 }
 
 Bytes PatternBytes(std::size_t count, std::uint8_t seed)
@@ -81,44 +81,44 @@ Bytes PatternBytes(std::size_t count, std::uint8_t seed)
     return bytes;
 }
 
-Bytes MakeBmp(const BmpSpec& spec)
+Bytes MakeBmp(const BmpSpec& recipe)
 {
-    const bool core = spec.headerSize == 12;
+    const bool core = recipe.headerSize == 12;
     Bytes body;
-    PutInfoHeader(body, spec);
-    for (const platform::RGBQUAD& colour : spec.colours) {
+    PutInfoHeader(body, recipe);
+    for (const platform::RGBQUAD& colour : recipe.colours) {
         PutColour(body, colour, core);
     }
-    for (std::uint32_t mask : spec.masks) {
+    for (std::uint32_t mask : recipe.masks) {
         Put32(body, mask);
     }
-    body.insert(body.end(), spec.gapBytes.begin(), spec.gapBytes.end());
+    body.insert(body.end(), recipe.gapBytes.begin(), recipe.gapBytes.end());
 
-    const std::size_t fileHeaderSize = spec.fileHeader ? 14 : 0;
+    const std::size_t fileHeaderSize = recipe.fileHeader ? 14 : 0;
     const std::size_t pixelStart = fileHeaderSize + body.size();
-    const Bytes pixels = spec.pixels ? *spec.pixels : PatternBytes(PixelBlockSize(spec));
+    const Bytes pixels = recipe.pixels ? *recipe.pixels : PatternBytes(PixelBlockSize(recipe));
 
     Bytes out;
-    if (spec.fileHeader) {
+    if (recipe.fileHeader) {
         out.push_back('B');
         out.push_back('M');
-        Put32(out, spec.fileSize.value_or(static_cast<std::uint32_t>(pixelStart + pixels.size())));
+        Put32(out, recipe.fileSize.value_or(static_cast<std::uint32_t>(pixelStart + pixels.size())));
         Put32(out, 0); // reserved
-        Put32(out, spec.offBits.value_or(static_cast<std::uint32_t>(pixelStart)));
+        Put32(out, recipe.offBits.value_or(static_cast<std::uint32_t>(pixelStart)));
     }
     out.insert(out.end(), body.begin(), body.end());
     out.insert(out.end(), pixels.begin(), pixels.end());
-    if (spec.truncateAt && *spec.truncateAt < out.size()) {
-        out.resize(*spec.truncateAt);
+    if (recipe.truncateAt && *recipe.truncateAt < out.size()) {
+        out.resize(*recipe.truncateAt);
     }
     return out;
 }
 
 Bytes bmp24(std::int32_t width, std::int32_t height, const PixelFn& pixel)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
+    BmpSpec recipe;
+    recipe.width = width;
+    recipe.height = height;
     const int rows = std::abs(height);
     const std::size_t rowSize = RowSize(width, 24);
     Bytes pixels(rowSize * static_cast<std::size_t>(rows), 0);
@@ -132,18 +132,18 @@ Bytes bmp24(std::int32_t width, std::int32_t height, const PixelFn& pixel)
             row[3 * x + 2] = platform::GetRValue(colour);
         }
     }
-    spec.pixels = std::move(pixels);
-    return MakeBmp(spec);
+    recipe.pixels = std::move(pixels);
+    return MakeBmp(recipe);
 }
 
 Bytes bmp8(std::int32_t width, std::int32_t height, const std::vector<platform::RGBQUAD>& colours,
            const std::function<std::uint8_t(int x, int y)>& index)
 {
-    BmpSpec spec;
-    spec.bitCount = 8;
-    spec.width = width;
-    spec.height = height;
-    spec.colours = colours;
+    BmpSpec recipe;
+    recipe.bitCount = 8;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colours = colours;
     const int rows = std::abs(height);
     const std::size_t rowSize = RowSize(width, 8);
     Bytes pixels(rowSize * static_cast<std::size_t>(rows), 0);
@@ -154,8 +154,8 @@ Bytes bmp8(std::int32_t width, std::int32_t height, const std::vector<platform::
             row[x] = index(x, y);
         }
     }
-    spec.pixels = std::move(pixels);
-    return MakeBmp(spec);
+    recipe.pixels = std::move(pixels);
+    return MakeBmp(recipe);
 }
 
 std::vector<platform::RGBQUAD> DistinctColours(int n)

@@ -40,12 +40,12 @@ struct BmpSpec {
 // Bytes of one row of `width` pixels at `bitCount`, padded to 4.
 std::size_t RowSize(std::int64_t width, int bitCount);
 // RowSize times |height| for the fixture's width, height and bit count.
-std::size_t PixelBlockSize(const BmpSpec& spec);
+std::size_t PixelBlockSize(const BmpSpec& recipe);
 // A recognisable byte sequence (no two neighbours equal, no run of zeros).
 Bytes PatternBytes(std::size_t count, std::uint8_t seed = 1);
 
 // The BMP bytes the fixture describes.
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpSpec& recipe);
 
 // Colour of the pixel at column x, row y counted from the top of the picture,
 // as 0x00BBGGRR (platform::RGB).

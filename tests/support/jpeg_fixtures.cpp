@@ -48,15 +48,15 @@ J_COLOR_SPACE StoredSpace(JpegKind kind)
     return JCS_UNKNOWN;
 }
 
-int ComponentsOf(const JpegSpec& spec)
+int ComponentsOf(const JpegSpec& recipe)
 {
-    switch (spec.kind) {
+    switch (recipe.kind) {
     case JpegKind::Gray: return 1;
     case JpegKind::Ycc:
     case JpegKind::Rgb: return 3;
     case JpegKind::Cmyk:
     case JpegKind::Ycck: return 4;
-    case JpegKind::Raw: return spec.components;
+    case JpegKind::Raw: return recipe.components;
     }
     return 0;
 }
@@ -70,37 +70,37 @@ struct Compression {
     unsigned long outputSize = 0;
 };
 
-bool Compress(Compression& c, const JpegSpec& spec, const Bytes& samples)
+bool Compress(Compression& c, const JpegSpec& recipe, const Bytes& samples)
 {
     if (setjmp(c.errors.exit) != 0) {
         return false;
     }
     jpeg_create_compress(&c.info);
     jpeg_mem_dest(&c.info, &c.output, &c.outputSize);
-    const int components = ComponentsOf(spec);
-    c.info.image_width = static_cast<JDIMENSION>(spec.width);
-    c.info.image_height = static_cast<JDIMENSION>(spec.height);
+    const int components = ComponentsOf(recipe);
+    c.info.image_width = static_cast<JDIMENSION>(recipe.width);
+    c.info.image_height = static_cast<JDIMENSION>(recipe.height);
     c.info.input_components = components;
     // The input is given in the stored space, so no colour conversion happens
     // on the way in: CMYK and YCCK samples go in as C, M, Y, K.
-    c.info.in_color_space = spec.kind == JpegKind::Ycc    ? JCS_RGB
-                            : spec.kind == JpegKind::Ycck ? JCS_CMYK
-                                                          : StoredSpace(spec.kind);
+    c.info.in_color_space = recipe.kind == JpegKind::Ycc    ? JCS_RGB
+                            : recipe.kind == JpegKind::Ycck ? JCS_CMYK
+                                                          : StoredSpace(recipe.kind);
     jpeg_set_defaults(&c.info);
-    jpeg_set_colorspace(&c.info, StoredSpace(spec.kind));
-    if (spec.kind == JpegKind::Cmyk || spec.kind == JpegKind::Ycck) {
-        c.info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
+    jpeg_set_colorspace(&c.info, StoredSpace(recipe.kind));
+    if (recipe.kind == JpegKind::Cmyk || recipe.kind == JpegKind::Ycck) {
+        c.info.write_Adobe_marker = recipe.adobeMarker ? TRUE : FALSE;
     }
-    if (spec.kind == JpegKind::Ycc) {
-        c.info.comp_info[0].h_samp_factor = spec.lumaH;
-        c.info.comp_info[0].v_samp_factor = spec.lumaV;
+    if (recipe.kind == JpegKind::Ycc) {
+        c.info.comp_info[0].h_samp_factor = recipe.lumaH;
+        c.info.comp_info[0].v_samp_factor = recipe.lumaV;
     }
-    jpeg_set_quality(&c.info, spec.quality, TRUE);
-    if (spec.progressive) {
+    jpeg_set_quality(&c.info, recipe.quality, TRUE);
+    if (recipe.progressive) {
         jpeg_simple_progression(&c.info);
     }
     jpeg_start_compress(&c.info, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(spec.width) * components;
+    const std::size_t stride = static_cast<std::size_t>(recipe.width) * components;
     while (c.info.next_scanline < c.info.image_height) {
         JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + c.info.next_scanline * stride);
         jpeg_write_scanlines(&c.info, &row, 1);
@@ -190,19 +190,19 @@ std::uint8_t FixtureSample(int x, int y, int c)
     return static_cast<std::uint8_t>((x * 13 + y * 7 + c * 71 + checker) & 0xFF);
 }
 
-Bytes MakeJpeg(const JpegSpec& spec)
+Bytes MakeJpeg(const JpegSpec& recipe)
 {
-    const int components = ComponentsOf(spec);
+    const int components = ComponentsOf(recipe);
     Bytes samples;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
+    for (int y = 0; y < recipe.height; ++y)
+        for (int x = 0; x < recipe.width; ++x)
             for (int c = 0; c < components; ++c)
                 samples.push_back(FixtureSample(x, y, c));
 
     Compression c;
     MakeQuiet(c.errors);
     c.info.err = &c.errors.pub;
-    const bool made = Compress(c, spec, samples);
+    const bool made = Compress(c, recipe, samples);
     const std::string message = c.errors.message;
     Bytes jpeg;
     if (made) {

@@ -43,7 +43,7 @@ struct JpegSpec {
 std::uint8_t FixtureSample(int x, int y, int c);
 
 // The JPEG file the fixture describes.
-Bytes MakeJpeg(const JpegSpec& spec);
+Bytes MakeJpeg(const JpegSpec& recipe);
 
 // What plain libjpeg makes of some bytes.
 enum class JpegOutput {
