@@ -7,6 +7,7 @@
 #include "platform/stream.h"
 #include "tests/icon/ico_bytes.h"
 #include "tests/support/gdi_test_helpers.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -150,45 +151,10 @@ void ExpectZeroPadding(const ico_test::IcoImage& image)
 
 // ---- files on disk ---------------------------------------------------------------
 
-class TempFolder {
+// A folder of its own for each test.
+class TempFolder : public qvtest::TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qv-ico-writer-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-    // Every entry below the folder with its contents, to see that nothing changed.
-    std::set<std::string> Snapshot() const
-    {
-        std::set<std::string> entries;
-        for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-            std::string line = entry.path().lexically_relative(path_).string();
-            if (entry.is_regular_file()) {
-                std::ifstream in(entry.path(), std::ios::binary);
-                line += '=';
-                line += std::string(std::istreambuf_iterator<char>(in), {});
-            }
-            entries.insert(line);
-        }
-        return entries;
-    }
-
-private:
-    fs::path path_;
+    TempFolder() : qvtest::TempFolder("qv-ico-writer-") {}
 };
 
 Bytes ReadFile(const std::string& path)
@@ -203,29 +169,7 @@ void WriteFile(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
+using qvtest::FileSizeLimit;
 
 // ---- the file layout -------------------------------------------------------------
 

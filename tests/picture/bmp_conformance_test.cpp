@@ -7,6 +7,7 @@
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
 #include "tests/support/pil_reference.h"
+#include "tests/support/public_testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ using picture::TRasterFormat;
 using platform::BITMAPINFOHEADER;
 using platform::COLORREF;
 
-const fs::path kBmpRoot = fs::path(QV_PUBLIC_TESTDATA_DIR) / "bmp";
+const fs::path kBmpRoot = qvtest::PublicFolder("bmp");
 
 TRasterFormat FormatOfCount(unsigned bitCount)
 {
@@ -420,43 +421,12 @@ void CheckPixels(TRasterBitmap& bitmap, const Expectation& expected, const fs::p
                         << precision[1] << "/" << precision[2] << ":" << first.str();
 }
 
-// Every .bmp under the public collection, relative to it, sorted; a single
-// empty name when there is none, which the test turns into a skip.
-std::vector<std::string> PublicBmpFiles()
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(kBmpRoot, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (it->is_regular_file() && extension == ".bmp")
-            files.push_back(it->path().lexically_relative(kBmpRoot).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info)
-{
-    if (info.param.empty())
-        return "NoPublicData";
-    std::string name = fs::path(info.param).replace_extension().generic_string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 class BmpConformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BmpConformance, LoadsAsItsHeaderSays)
 {
     if (GetParam().empty())
-        GTEST_SKIP() << "no public BMP files found under " << kBmpRoot.string()
-                     << "; the BMP conformance check needs the shared test data";
+        GTEST_SKIP() << qvtest::NoPublicFiles("BMP", kBmpRoot, "BMP");
     const fs::path path = kBmpRoot / GetParam();
     const std::vector<std::uint8_t> file = ReadFile(path);
     ASSERT_FALSE(file.empty()) << "cannot read " << path;
@@ -465,8 +435,7 @@ TEST_P(BmpConformance, LoadsAsItsHeaderSays)
     TRasterBitmap bitmap;
     bitmap.LoadFromFile(path.string());
     const std::string outcome = OutcomeText(bitmap);
-    std::cout << "[ outcome  ] " << GetParam() << ": " << outcome << std::endl;
-    RecordProperty("outcome", outcome);
+    qvtest::PrintOutcome(GetParam(), outcome);
 
     if (expected.outcome == Outcome::Fails) {
         EXPECT_TRUE(bitmap.IsEmpty()) << "must fail: " << expected.why;
@@ -488,6 +457,7 @@ TEST_P(BmpConformance, LoadsAsItsHeaderSays)
     CheckPixels(bitmap, expected, path);
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicFiles, BmpConformance, ::testing::ValuesIn(PublicBmpFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(PublicFiles, BmpConformance, ::testing::ValuesIn(qvtest::PublicFiles(kBmpRoot, {".bmp"})),
+                         qvtest::FileParamName);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/stream.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/pil_icon_reference.h"
+#include "tests/support/public_testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ using picture::ICONDIRENTRY;
 using platform::BITMAPINFOHEADER;
 using platform::COLORREF;
 
-const fs::path kIcoRoot = fs::path(QV_PUBLIC_TESTDATA_DIR) / "ico";
+const fs::path kIcoRoot = qvtest::PublicFolder("ico");
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kWanted = 32; // the loader's fresh icon object asks for 32
 
@@ -249,43 +250,12 @@ std::string Differences(const Grid& got, const Grid& want)
     return std::to_string(wrong) + " pixels differ:" + text.str();
 }
 
-// Every .ico and .cur under the public collection, relative to it, sorted; a
-// single empty name when there is none, which the test turns into a skip.
-std::vector<std::string> PublicIconFiles()
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(kIcoRoot, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (it->is_regular_file() && (extension == ".ico" || extension == ".cur"))
-            files.push_back(it->path().lexically_relative(kIcoRoot).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info)
-{
-    if (info.param.empty())
-        return "NoPublicData";
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 class IcoConformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(IcoConformance, ReadsAsItsBytesSay)
 {
     if (GetParam().empty())
-        GTEST_SKIP() << "no public ICO or CUR files found under " << kIcoRoot.string()
-                     << "; the ICO conformance check needs the shared test data";
+        GTEST_SKIP() << qvtest::NoPublicFiles("ICO or CUR", kIcoRoot, "ICO");
     const fs::path path = kIcoRoot / GetParam();
     const Bytes file = ReadFile(path);
     const Expectation expected = Classify(file);
@@ -309,8 +279,7 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
         outcome << "fails: " << read.diagnostic;
 
     if (!expected.loads) {
-        std::cout << "[ outcome  ] " << GetParam() << ": " << outcome.str() << std::endl;
-        RecordProperty("outcome", outcome.str());
+        qvtest::PrintOutcome(GetParam(), outcome.str());
         EXPECT_FALSE(read.handle) << "must fail: " << expected.why;
         EXPECT_FALSE(read.diagnostic.empty());
         EXPECT_EQ(read.size, expected.chosen < 0 ? 0 : expected.size) << "the chosen width, or 0 before a choice";
@@ -331,8 +300,7 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
             EXPECT_TRUE(same) << Differences(pixels, reference);
             outcome << (same ? ": equal" : ": DIFFER");
         }
-        std::cout << "[ outcome  ] " << GetParam() << ": " << outcome.str() << std::endl;
-        RecordProperty("outcome", outcome.str());
+        qvtest::PrintOutcome(GetParam(), outcome.str());
     }
 
     // The loader's .ico branch sends the same picture, or an empty one.
@@ -348,6 +316,8 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicFiles, IcoConformance, ::testing::ValuesIn(PublicIconFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(PublicFiles, IcoConformance,
+                         ::testing::ValuesIn(qvtest::PublicFiles(kIcoRoot, {".ico", ".cur"})),
+                         qvtest::FileParamNameWithExtension);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/public_testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Bytes;
 
-const fs::path kJpegRoot = fs::path(QV_PUBLIC_TESTDATA_DIR) / "jpeg";
+const fs::path kJpegRoot = qvtest::PublicFolder("jpeg");
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 27; // the reader's limit
 
 Bytes ReadFile(const fs::path& path)
@@ -185,41 +186,12 @@ std::string ComparePixels(picture::TRasterBitmap& bitmap, const Expectation& exp
     return wrong == 0 ? "pixels equal djpeg's" : std::to_string(wrong) + " pixels differ from djpeg's";
 }
 
-std::vector<std::string> PublicJpegFiles()
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(kJpegRoot, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (it->is_regular_file() && (extension == ".jpg" || extension == ".jpeg"))
-            files.push_back(it->path().lexically_relative(kJpegRoot).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info)
-{
-    if (info.param.empty())
-        return "NoPublicData";
-    std::string name = fs::path(info.param).replace_extension().generic_string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 class JpegConformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JpegConformance, LoadsAsItsFrameHeaderSays)
 {
     if (GetParam().empty())
-        GTEST_SKIP() << "no public JPEG files found under " << kJpegRoot.string()
-                     << "; the JPEG conformance check needs the shared test data";
+        GTEST_SKIP() << qvtest::NoPublicFiles("JPEG", kJpegRoot, "JPEG");
     const fs::path path = kJpegRoot / GetParam();
     const Bytes file = ReadFile(path);
     ASSERT_FALSE(file.empty()) << "cannot read " << path;
@@ -249,10 +221,11 @@ TEST_P(JpegConformance, LoadsAsItsFrameHeaderSays)
         if (bitmap.Width() == expected.width && bitmap.Height() == expected.height && bitmap.GetPixelFormat() == format)
             outcome += ", " + ComparePixels(bitmap, expected, path);
     }
-    std::cout << "[ outcome  ] jpeg/" << GetParam() << ": " << outcome << std::endl;
-    RecordProperty("outcome", outcome);
+    qvtest::PrintOutcome("jpeg/" + GetParam(), outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicFiles, JpegConformance, ::testing::ValuesIn(PublicJpegFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(PublicFiles, JpegConformance,
+                         ::testing::ValuesIn(qvtest::PublicFiles(kJpegRoot, {".jpg", ".jpeg"})),
+                         qvtest::FileParamName);
 
 } // namespace

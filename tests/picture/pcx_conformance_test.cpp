@@ -9,6 +9,7 @@
 #include "platform/gdi_types.h"
 #include "platform/stream.h"
 #include "tests/support/pil_reference.h"
+#include "tests/support/public_testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ using picture::TRasterFormat;
 using platform::COLORREF;
 using Bytes = std::vector<std::uint8_t>;
 
-const fs::path kPcxRoot = fs::path(QV_PUBLIC_TESTDATA_DIR) / "pcx";
+const fs::path kPcxRoot = qvtest::PublicFolder("pcx");
 
 enum class Kind { Mono, FourPlanes, Packed16, Indexed256, TrueColour };
 
@@ -271,43 +272,12 @@ int Compare(TRasterBitmap& bitmap, const Reference& reference)
     return wrong;
 }
 
-// Every .pcx under the public collection, relative to it, sorted; a single
-// empty name when there is none, which the test turns into a skip.
-std::vector<std::string> PublicPcxFiles()
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(kPcxRoot, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (it->is_regular_file() && extension == ".pcx")
-            files.push_back(it->path().lexically_relative(kPcxRoot).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info)
-{
-    if (info.param.empty())
-        return "NoPublicData";
-    std::string name = fs::path(info.param).replace_extension().generic_string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 class PcxConformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PcxConformance, ReadsAsItsHeaderSays)
 {
     if (GetParam().empty())
-        GTEST_SKIP() << "no public PCX files found under " << kPcxRoot.string()
-                     << "; the PCX conformance check needs the shared test data";
+        GTEST_SKIP() << qvtest::NoPublicFiles("PCX", kPcxRoot, "PCX");
     const fs::path path = kPcxRoot / GetParam();
     const Bytes file = ReadFile(path);
     ASSERT_FALSE(file.empty()) << "cannot read " << path;
@@ -335,8 +305,7 @@ TEST_P(PcxConformance, ReadsAsItsHeaderSays)
     }
 
     if (!expected.loads) {
-        std::cout << "[ outcome  ] " << GetParam() << ": " << outcome << std::endl;
-        RecordProperty("outcome", outcome);
+        qvtest::PrintOutcome(GetParam(), outcome);
         EXPECT_FALSE(result) << "must fail: " << expected.why;
         EXPECT_EQ(bitmap, nullptr);
         return;
@@ -388,12 +357,12 @@ TEST_P(PcxConformance, ReadsAsItsHeaderSays)
     for (const std::string& why : notUsed)
         line << " [" << why << "]";
     outcome = line.str();
-    std::cout << "[ outcome  ] " << GetParam() << ": " << outcome << std::endl;
-    RecordProperty("outcome", outcome);
+    qvtest::PrintOutcome(GetParam(), outcome);
     if (agreed.empty() && !HasFailure())
         GTEST_SKIP() << "no independent decoder to compare the pixels with";
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicFiles, PcxConformance, ::testing::ValuesIn(PublicPcxFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(PublicFiles, PcxConformance, ::testing::ValuesIn(qvtest::PublicFiles(kPcxRoot, {".pcx"})),
+                         qvtest::FileParamName);
 
 } // namespace

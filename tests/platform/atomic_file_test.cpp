@@ -2,6 +2,7 @@
 // then all at once; a failure leaves neither a changed target nor a stray file.
 
 #include "platform/atomic_file.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,47 +27,10 @@ using platform::SeekOrigin;
 using platform::TAtomicFileStream;
 using Bytes = std::vector<std::uint8_t>;
 
-class TempFolder {
+// A folder of its own for each test.
+class TempFolder : public qvtest::TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qv-atomic-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-    // Name and contents of every regular file; folders and links listed by name.
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> entries;
-        for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-            const std::string name = entry.path().lexically_relative(path_).string();
-            if (entry.is_symlink()) {
-                entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-            } else if (entry.is_regular_file()) {
-                std::ifstream in(entry.path(), std::ios::binary);
-                entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
-            } else {
-                entries[name] = "<folder>";
-            }
-        }
-        return entries;
-    }
-
-private:
-    fs::path path_;
+    TempFolder() : qvtest::TempFolder("qv-atomic-") {}
 };
 
 std::string ReadText(const std::string& path)
@@ -216,16 +180,8 @@ TEST(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     ASSERT_TRUE(stream.IsOpen()) << stream.Error();
     std::int64_t written = 0;
     {
-        // As a full disk would: the process may not write past 100 bytes.
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = 100;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const qvtest::FileSizeLimit limit(100); // as a full disk would
         written = Put(stream, std::string(300, 'z'));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
     }
     EXPECT_EQ(written, 100);
     EXPECT_TRUE(stream.WriteFailed());

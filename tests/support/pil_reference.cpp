@@ -10,7 +10,7 @@ namespace {
 
 // The Debian interpreter on purpose: another python3 earlier on PATH may lack PIL.
 constexpr const char* kPython = "/usr/bin/python3";
-const std::filesystem::path kScript = std::filesystem::path(QV_SOURCE_DIR) / "tests/support/pil_reference.py";
+const std::filesystem::path kSupportDir = std::filesystem::path(QV_SOURCE_DIR) / "tests/support";
 
 std::string ShellQuoted(const std::string& text)
 {
@@ -33,7 +33,7 @@ int HexDigit(char c)
     return -1;
 }
 
-bool ParsePicture(const std::string& output, PilPicture& picture)
+bool ParsePixels(const std::string& output, PilImage& picture)
 {
     std::istringstream lines(output);
     std::string line;
@@ -42,9 +42,9 @@ bool ParsePicture(const std::string& output, PilPicture& picture)
     std::istringstream size(line);
     if (!(size >> picture.width >> picture.height) || picture.width <= 0 || picture.height <= 0)
         return false;
-    const std::size_t rowChars = static_cast<std::size_t>(picture.width) * 6;
-    picture.rgb.clear();
-    picture.rgb.reserve(rowChars / 2 * picture.height);
+    const std::size_t rowChars = static_cast<std::size_t>(picture.width) * picture.channels * 2;
+    picture.pixels.clear();
+    picture.pixels.reserve(rowChars / 2 * picture.height);
     for (int y = 0; y < picture.height; ++y) {
         if (!std::getline(lines, line) || line.size() != rowChars)
             return false;
@@ -53,7 +53,7 @@ bool ParsePicture(const std::string& output, PilPicture& picture)
             const int low = HexDigit(line[i + 1]);
             if (high < 0 || low < 0)
                 return false;
-            picture.rgb.push_back(static_cast<std::uint8_t>(high * 16 + low));
+            picture.pixels.push_back(static_cast<std::uint8_t>(high * 16 + low));
         }
     }
     return true;
@@ -61,17 +61,27 @@ bool ParsePicture(const std::string& output, PilPicture& picture)
 
 } // namespace
 
-std::uint32_t PilPicture::ColorAt(int x, int y) const
+std::uint32_t PilImage::ColorAt(int x, int y) const
 {
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-    return rgb[at] | (rgb[at + 1] << 8) | (rgb[at + 2] << 16);
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * channels;
+    return pixels[at] | (pixels[at + 1] << 8) | (pixels[at + 2] << 16);
 }
 
-PilPicture DecodeWithPil(const std::filesystem::path& file)
+std::uint8_t PilImage::AlphaAt(int x, int y) const
 {
-    PilPicture picture;
-    const std::string command =
-        std::string(kPython) + " " + ShellQuoted(kScript.string()) + " " + ShellQuoted(file.string()) + " 2>/dev/null";
+    if (channels < 4)
+        return 255;
+    return pixels[(static_cast<std::size_t>(y) * width + x) * channels + 3];
+}
+
+PilImage RunPilScript(const std::string& script, const std::vector<std::string>& arguments, int channels)
+{
+    PilImage picture;
+    picture.channels = channels;
+    std::string command = std::string(kPython) + " " + ShellQuoted((kSupportDir / script).string());
+    for (const std::string& argument : arguments)
+        command += " " + ShellQuoted(argument);
+    command += " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         picture.message = "cannot start " + std::string(kPython);
@@ -87,20 +97,25 @@ PilPicture DecodeWithPil(const std::filesystem::path& file)
 
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
-    if (code == 0 && ParsePicture(output, picture)) {
-        picture.status = PilPicture::Status::Decoded;
+    if (code == 0 && ParsePixels(output, picture)) {
+        picture.status = PilImage::Status::Decoded;
     } else if (code == 2) {
-        picture.status = PilPicture::Status::Refused;
+        picture.status = PilImage::Status::Refused;
         picture.message = output;
     } else if (code == 3) {
         picture.message = output;
     } else if (code == 127) {
         picture.message = std::string(kPython) + " is not installed";
     } else {
-        picture.status = PilPicture::Status::Broken;
+        picture.status = PilImage::Status::Broken;
         picture.message = "reference helper failed (exit " + std::to_string(code) + "): " + output.substr(0, 200);
     }
     return picture;
+}
+
+PilPicture DecodeWithPil(const std::filesystem::path& file)
+{
+    return RunPilScript("pil_reference.py", {file.string()}, 3);
 }
 
 } // namespace qvtest
