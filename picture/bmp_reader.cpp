@@ -4,6 +4,7 @@
 // colour table and the pixel rows are kept exactly as stored.
 
 #include "picture/bmp_format.h"
+#include "picture/read_step.h"
 #include "picture/raster_bitmap.h"
 #include "platform/stream.h"
 
@@ -30,34 +31,6 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kColourTableBytes = sizeof(BITMAPINFO::bmiColors);
 constexpr std::int64_t kMaskBytes = 12; // red, green and blue masks of a 16-bit picture
 
-// Why a read step stopped.
-struct Failure {
-    std::string reason;
-};
-
-// The value a read step produced, or why it could not.
-template <typename T>
-class Expected {
-public:
-    Expected(T value) : value_(std::move(value)) {}
-    Expected(Failure failure) : reason_(std::move(failure.reason)) {}
-
-    explicit operator bool() const { return value_.has_value(); }
-    const T& operator*() const { return *value_; }
-    const T* operator->() const { return &*value_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::optional<T> value_;
-    std::string reason_;
-};
-
-using Outcome = std::optional<Failure>; // empty when the step went through
-
-bool ReadExact(TStream& stream, void* buffer, std::int64_t count)
-{
-    return count <= 0 || stream.Read(buffer, count) == count;
-}
 
 // What the optional file header says about the rest of the stream.
 struct FileLayout {

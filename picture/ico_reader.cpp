@@ -3,6 +3,7 @@
 // bitmaps for the BMP reader and handed to CreateIconIndirect.
 
 #include "picture/ico_reader.h"
+#include "picture/read_step.h"
 
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
@@ -33,34 +34,6 @@ constexpr std::uint32_t kPngSignature = 0x474E5089;
 // A difference no entry can come near: nothing chosen yet.
 constexpr std::int64_t kNoneChosen = 1000;
 
-// Why a read step stopped.
-struct Failure {
-    std::string reason;
-};
-
-// The value a read step produced, or why it could not.
-template <typename T>
-class Expected {
-public:
-    Expected(T value) : value_(std::move(value)) {}
-    Expected(Failure failure) : reason_(std::move(failure.reason)) {}
-
-    explicit operator bool() const { return value_.has_value(); }
-    T& operator*() { return *value_; }
-    T* operator->() { return &*value_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::optional<T> value_;
-    std::string reason_;
-};
-
-using Outcome = std::optional<Failure>; // empty when the step went through
-
-bool ReadExact(TStream& stream, void* buffer, std::int64_t count)
-{
-    return stream.Read(buffer, count) == count;
-}
 
 // Copies exactly `count` bytes from the file into the rebuilt bitmap. The
 // copy takes only what the file holds, so a count from a hostile header

@@ -5,6 +5,7 @@
 // which keep the reason; nothing is ever shown.
 
 #include "picture/jpeg_reader.h"
+#include "picture/read_step.h"
 
 #include "picture/jpeg_decoding.h"
 #include "picture/jpeg_source.h"
@@ -25,11 +26,6 @@ namespace {
 using jpeg::Layout;
 using jpeg::RowForm;
 using jpeg::TJpegDecompression;
-
-struct Failure {
-    std::string reason;
-};
-using Outcome = std::optional<Failure>; // empty when the step went through
 
 // Creates the decompression object over `data` and reads the header, image required.
 Outcome ReadHeader(TJpegDecompression& jpeg, const std::vector<std::uint8_t>& data)

@@ -3,6 +3,7 @@
 // rows of a device-independent bitmap with the colour table the kind needs.
 
 #include "picture/pcx_reader.h"
+#include "picture/read_step.h"
 
 #include "picture/pcx_format.h"
 #include "platform/stream.h"
@@ -26,28 +27,6 @@ using platform::TStream;
 
 constexpr std::int64_t kMaxBitmapBytes = std::numeric_limits<std::int32_t>::max();
 
-// Why a read step stopped.
-struct Failure {
-    std::string reason;
-};
-
-// The value a read step produced, or why it could not.
-template <typename T>
-class Expected {
-public:
-    Expected(T value) : value_(std::move(value)) {}
-    Expected(Failure failure) : reason_(std::move(failure.reason)) {}
-
-    explicit operator bool() const { return value_.has_value(); }
-    T& operator*() { return *value_; }
-    const T& operator*() const { return *value_; }
-    const T* operator->() const { return &*value_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::optional<T> value_;
-    std::string reason_;
-};
 
 struct FreeBlock {
     void operator()(std::uint8_t* p) const { std::free(p); }
