@@ -1,13 +1,13 @@
 #include "elements/icon.h"
 
 #include "icon/icon_maker.h"
-#include "platform/resources.h"
+#include "icon/icon_resource.h"
 
 namespace elements {
 
 THIIcon::THIIcon() : Icon(icon::TIconObject::CreateIconObject())
 {
-    Icon->SetHandle(platform::LoadIconResource("VORO"));
+    Icon->SetHandle(icon::LoadIconResource("VORO"));
 }
 
 void THIIcon::DoBitmapToIcon(TData& value)

@@ -1,15 +1,15 @@
 #pragma once
-// Resources built into the program, looked up by name without regard to ASCII case.
+// Resources built into the program (resources/), looked up by name without
+// regard to ASCII case: "VORO", the window icon as an .ico file, and "STR1",
+// the size list.
 
-#include "platform/gdi_types.h"
-
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace platform {
 
-// A new icon made from the icon resource `name`, owned by the caller
-// (DestroyIcon); every call makes another. 0 when there is no such resource.
-// "VORO" is the program's own 16 x 16 two-colour icon.
-HICON LoadIconResource(std::string_view name);
+// The bytes of the resource `name`; empty, with the last error ENOENT, when there is none.
+std::span<const std::uint8_t> FindResource(std::string_view name);
 
 } // namespace platform

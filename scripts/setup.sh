@@ -6,7 +6,12 @@
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
                    fontconfig fonts-dejavu-core)
 # Independent decoders that tests cross-check our reading and writing against.
-QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs)
+# xvfb and xauth: the window's smoke test on a real X server.
+QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs xvfb xauth)
+# The fuzz targets (scripts/fuzz.sh): clang, and libFuzzer's and the sanitizers'
+# runtimes, which libclang-rt-14-dev holds and clang only recommends.
+QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+QV_TEST_PACKAGES+=("${QV_FUZZ_PACKAGES[@]}")
 
 qv_is_installed()
 {

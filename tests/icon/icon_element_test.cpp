@@ -4,7 +4,7 @@
 #include "elements/icon.h"
 #include "picture/raster_bitmap.h"
 #include "platform/gdi.h"
-#include "platform/resources.h"
+#include "icon/icon_resource.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/gdi_test_helpers.h"
 
@@ -100,7 +100,7 @@ TEST_F(IconElement, StartsWithItsOwnCopyOfTheProgramIcon)
     EXPECT_EQ(drawn[2][2], gdi_test::Px(kWhite));
 
     // What the window shows is another icon: releasing the element's leaves it alone.
-    const HICON window = platform::LoadIconResource("voro");
+    const HICON window = icon::LoadIconResource("voro");
     ASSERT_TRUE(window);
     EXPECT_NE(window, icon.Icon->Handle());
     icon.Icon->Clear();
