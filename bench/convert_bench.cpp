@@ -7,7 +7,14 @@
 // memory (the largest of its runs, each a fresh child). Exits with 1 when the
 // targets for the 6000 x 4000 photo at 48 pixels are missed.
 //
-// usage: convert_bench [CONVERTER]   (default: qvtarvel-convert beside this program)
+// The floor is timed twice. In this process it is the decode alone; as the
+// program jpeg_floor it also pays for starting a process, as djpeg and every
+// program timed here do. The ratios, and so the target, compare processes with
+// the floor process; the converter's ratio to the in-process floor is printed
+// beside it.
+//
+// usage: convert_bench [CONVERTER]   (default: qvtarvel-convert beside this
+// program; jpeg_floor is always taken from beside this program)
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <jpeglib.h>
+#include "bench/decode_floor.h"
 
 extern char** environ;
 
@@ -145,6 +152,9 @@ void WriteBmp(const fs::path& path, int width, int height)
 
 struct Timing {
     double seconds = 0;  // best of the runs
+    // Best user + system time of the runs: unlike the wall time it leaves out
+    // waiting for the disk and for a processor another job holds.
+    double cpuSeconds = 0;
     double peakMiB = 0;  // largest peak resident memory of the runs
     bool ok = true;      // every run exited with 0
 };
@@ -159,6 +169,7 @@ Timing RunProgram(const std::vector<std::string>& args, int runs)
     argv.push_back(nullptr);
     Timing timing;
     timing.seconds = 1e30;
+    timing.cpuSeconds = 1e30;
     for (int i = 0; i < runs; ++i) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -177,34 +188,21 @@ Timing RunProgram(const std::vector<std::string>& args, int runs)
         wait4(pid, &status, 0, &usage);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         timing.seconds = std::min(timing.seconds, seconds);
+        const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        timing.cpuSeconds = std::min(timing.cpuSeconds, cpu(usage.ru_utime) + cpu(usage.ru_stime));
         timing.peakMiB = std::max(timing.peakMiB, static_cast<double>(usage.ru_maxrss) / 1024.0);
         timing.ok = timing.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     return timing;
 }
 
-// The floor: every row of the JPEG decoded at full size, into one row of memory.
+// The floor in this process: every row of the JPEG decoded at full size, into one row of memory.
 double DecodeFloor(const fs::path& path, int runs)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         const Clock::time_point start = Clock::now();
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        jpeg_decompress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, file);
-        jpeg_read_header(&info, TRUE);
-        jpeg_start_decompress(&info);
-        std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * info.output_components);
-        JSAMPROW rows[] = {row.data()};
-        while (info.output_scanline < info.output_height) {
-            jpeg_read_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
+        bench::DecodeEveryRow(path.c_str());
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
     return best;
@@ -255,11 +253,14 @@ std::string MiB(double value)
 
 int main(int argc, char** argv)
 {
-    const fs::path converter =
-        argc > 1 ? fs::path(argv[1]) : fs::read_symlink("/proc/self/exe").parent_path() / "qvtarvel-convert";
-    if (!Executable(converter.c_str())) {
-        std::cerr << "convert_bench: no converter at " << converter << "\n";
-        return 2;
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path converter = argc > 1 ? fs::path(argv[1]) : here / "qvtarvel-convert";
+    const fs::path floorProgram = here / "jpeg_floor";
+    for (const fs::path& program : {converter, floorProgram}) {
+        if (!Executable(program.c_str())) {
+            std::cerr << "convert_bench: no program at " << program << "\n";
+            return 2;
+        }
     }
     std::string pattern = (fs::temp_directory_path() / "qvtarvel-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -268,6 +269,7 @@ int main(int argc, char** argv)
     }
     const fs::path folder = pattern;
     const bool haveMagick = Executable("/usr/bin/convert");
+    const bool haveDjpeg = Executable("/usr/bin/djpeg");
     const bool havePil = Executable("/usr/bin/python3") &&
                          RunProgram({"/usr/bin/python3", "-c", "import PIL.Image"}, 1).ok;
 
@@ -282,31 +284,56 @@ int main(int argc, char** argv)
     WritePhotoJpeg(folder / inputs[1].name, 1920, 1080, 90);
     WriteBmp(folder / inputs[2].name, 640, 480);
 
-    // What starting and reaping any process costs here, for reading the converter's times.
-    std::cout << "process start-up (/bin/true):" << Ms(RunProgram({"/bin/true"}, kRuns).seconds) << "\n";
+    // What starting and reaping any process costs here, for reading the converter's times. A child
+    // starts out with this program's resident memory as its peak (the kernel carries the spawning
+    // process's peak over at exec), so no peak below is less than the one shown here.
+    const Timing startUp = RunProgram({"/bin/true"}, kRuns);
+    std::cout << "process start-up (/bin/true):" << Ms(startUp.seconds) << "  peak RSS " << MiB(startUp.peakMiB)
+              << " (the least any child shows)\n";
 
     bool targetsMet = true;
     const fs::path output = folder / "out.ico";
     for (const Input& input : inputs) {
         const fs::path path = folder / input.name;
         std::cout << "\n" << input.name << " (" << fs::file_size(path) / 1024 << " KiB)\n";
-        std::optional<double> floor;
+        std::optional<double> floor;          // as a process: what the ratios divide by
+        std::optional<double> inProcessFloor; // the decode alone
         if (input.jpeg) {
-            floor = DecodeFloor(path, kRuns);
-            std::cout << "  floor: full libjpeg decode into one row " << Ms(*floor) << "\n";
+            inProcessFloor = DecodeFloor(path, kRuns);
+            const Timing floorRun = RunProgram({floorProgram.string(), path.string()}, kRuns);
+            if (!floorRun.ok) {
+                std::cerr << "convert_bench: " << floorProgram << " failed on " << path << "\n";
+                return 2;
+            }
+            floor = floorRun.seconds;
+            std::cout << "  floor: full libjpeg decode into one row, in this process " << Ms(*inProcessFloor) << "\n"
+                      << "  floor: the same as a process (jpeg_floor)              " << Ms(*floor)
+                      << "  peak RSS " << MiB(floorRun.peakMiB) << "  cpu " << Ms(floorRun.cpuSeconds) << "\n";
+            if (haveDjpeg) {
+                // For reference only: djpeg also converts and writes every row.
+                const Timing djpeg =
+                    RunProgram({"/usr/bin/djpeg", "-outfile", "/dev/null", path.string()}, kRuns);
+                std::cout << "  (djpeg writing a PPM to /dev/null:                    " << Ms(djpeg.seconds)
+                          << (djpeg.ok ? ")" : ", FAILED)") << "\n";
+            }
         }
         for (const int size : {48, 128}) {
-            const auto report = [&](const std::string& tool, const Timing& t) {
+            const auto report = [&](const std::string& tool, const Timing& t, bool withInProcess = false) {
                 std::cout << "  " << size << " px  " << tool << Ms(t.seconds);
                 if (floor) {
                     std::cout << "  x floor " << Ratio(t.seconds / *floor);
                 }
-                std::cout << "  peak RSS " << MiB(t.peakMiB) << (t.ok ? "" : "  (FAILED)") << "\n";
+                std::cout << "  peak RSS " << MiB(t.peakMiB) << (t.ok ? "" : "  (FAILED)");
+                if (floor && withInProcess) {
+                    std::cout << "  (x in-process floor " << Ratio(t.seconds / *inProcessFloor) << ", cpu"
+                              << Ms(t.cpuSeconds) << ")";
+                }
+                std::cout << "\n";
             };
             const std::string sizeText = std::to_string(size);
             const Timing ours = RunProgram(
                 {converter.string(), "-q", "-s", sizeText, "-o", output.string(), path.string()}, kRuns);
-            report("qvtarvel-convert ", ours);
+            report("qvtarvel-convert ", ours, true);
             if (haveMagick) {
                 report("ImageMagick      ",
                        RunProgram({"/usr/bin/convert", path.string(), "-sample", sizeText + "x" + sizeText,
@@ -321,7 +348,7 @@ int main(int argc, char** argv)
             }
             if (input.name == inputs[0].name && size == 48) {
                 const bool met = ours.ok && ours.seconds <= kMaxRatioToFloor * *floor && ours.peakMiB <= kMaxPeakMiB;
-                std::cout << "  target (at most " << kMaxRatioToFloor << " x floor, " << kMaxPeakMiB
+                std::cout << "  target (at most " << kMaxRatioToFloor << " x the floor process, " << kMaxPeakMiB
                           << " MiB): " << (met ? "met" : "MISSED") << "\n";
                 targetsMet = targetsMet && met;
             }

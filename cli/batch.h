@@ -14,7 +14,9 @@ struct MessageSink {
     std::size_t columns = 0;  // the terminal's width, 0 when unknown
 };
 
-// Converts every picture of `options` in turn. Each failure is one line
+// Converts every picture of `options` in turn. A picture whose icon would be
+// the same file as that of a picture before it is not converted but fails.
+// Each failure is one line
 // "qvtarvel-convert: PICTURE: reason"; with more than one picture, on a
 // terminal and without quiet, a progress line is kept up to date in place;
 // a summary "N of M pictures failed" ends a run in which any failed.

@@ -26,8 +26,9 @@ and every pure white pixel of the icon is transparent.
 Without -o or -d each icon is written beside its picture as NAME.ico, NAME
 being the picture's file name without its extension. An existing icon file is
 replaced only once the new one is completely written, and no picture is ever
-replaced by its own icon. A picture that fails is reported on standard error
-and the others are still converted.
+replaced by its own icon. When two pictures would get the same icon file (a.bmp
+and a.jpg, or one picture given twice), the later one fails. A picture that
+fails is reported on standard error and the others are still converted.
 
 Exit status: 0 when every picture was converted, 1 when any failed, 2 for a
 usage error.

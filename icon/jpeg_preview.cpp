@@ -23,8 +23,6 @@ using picture::jpeg::RowForm;
 using picture::jpeg::TJpegDecompression;
 using platform::RECT;
 
-constexpr std::size_t kFileBufferSize = std::size_t{1} << 16;
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -144,9 +142,6 @@ TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> si
     if (!file) {
         return {};
     }
-    // The decoder asks for a few KiB at a time; a larger buffer saves most of
-    // the system calls on a file of megabytes.
-    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferSize);
     TJpegDecompression jpeg;
     if (!jpeg.Run([&] {
             jpeg.Create(file.get());

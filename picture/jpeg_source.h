@@ -23,8 +23,12 @@
 
 namespace picture::jpeg {
 
-// Bytes the source manager hands to the library per fill.
-inline constexpr std::size_t kSourceBufferSize = 4096;
+// Bytes the source manager hands to the library per fill. libjpeg-turbo takes
+// its fast Huffman decoder only while the buffer still holds 512 bytes per
+// block of an MCU (3 KiB for common 4:2:0 colour); with 4 KiB fills most
+// blocks went through the slow one. 64 KiB also makes a read from a file of
+// megabytes a hundred system calls instead of thousands.
+inline constexpr std::size_t kSourceBufferSize = std::size_t{1} << 16;
 
 // libjpeg's error manager with the jump target and the text of the fatal error.
 // The library knows only `pub`, the first member, and the error exit casts back.

@@ -200,11 +200,6 @@ bool TAtomicFileStream::Commit()
         Discard();
         return false;
     }
-    if (::fsync(fd_) != 0) {
-        Fail("cannot flush \"" + temporaryPath_ + "\"", errno);
-        Discard();
-        return false;
-    }
     // A file that is replaced passes its permissions and, where allowed, its owner on.
     struct stat old {};
     if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -217,6 +212,14 @@ bool TAtomicFileStream::Commit()
         if (::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
             [[maybe_unused]] const int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
         }
+    }
+    // After the permissions, so that one flush makes the bytes and the mode
+    // durable before the rename can reach the disk; fdatasync would leave the
+    // mode out. A crash then leaves the old file or the whole new one.
+    if (::fsync(fd_) != 0) {
+        Fail("cannot flush \"" + temporaryPath_ + "\"", errno);
+        Discard();
+        return false;
     }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR) {

@@ -31,8 +31,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // True once a write came back short or the file could not be cut.
     bool WriteFailed() const { return writeFailed_; }
-    // Flushes the data to the disk, gives the file the permissions of a new
-    // file (or of the file it replaces) and renames it over the target.
+    // Gives the file the permissions of a new file (or of the file it
+    // replaces), flushes it to the disk and renames it over the target.
     // Refuses after a failed write. On failure the temporary file is removed.
     bool Commit();
     // Removes the temporary file; the target is left alone.

@@ -83,11 +83,15 @@ class CliBatch : public testing::Test {
 protected:
     void SetUp() override
     {
-        good = temp.WriteFile("good.bmp", testsupport::bmp24(4, 2, [](int x, int) { return x ? 0x0000FFu : 0u; }));
+        const testsupport::Bytes picture = testsupport::bmp24(4, 2, [](int x, int) { return x ? 0x0000FFu : 0u; });
+        good = temp.WriteFile("good.bmp", picture);
+        // Another name: the same picture twice would be refused for its icon.
+        other = temp.WriteFile("other.bmp", picture);
     }
 
     schemetest::TempFolder temp;
     std::string good;
+    std::string other;
 };
 
 TEST_F(CliBatch, OnATerminalFailuresGetWholeLinesAndTheProgressIsClearedAtTheEnd)
@@ -95,12 +99,12 @@ TEST_F(CliBatch, OnATerminalFailuresGetWholeLinesAndTheProgressIsClearedAtTheEnd
     cli::Options options;
     options.sizes = {16};
     const std::string missing = temp / "missing.bmp";
-    options.pictures = {good, missing, good};
+    options.pictures = {good, missing, other};
     std::ostringstream out;
     EXPECT_EQ(cli::ConvertPictures(options, {out, true, 0}), 1);
 
     EXPECT_NE(out.str().find("\r[1/3] " + good), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\r[3/3] " + good), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r[3/3] " + other), std::string::npos) << out.str();
     EXPECT_THAT(Screen(out.str()), ElementsAre("qvtarvel-convert: " + missing + ": no such file",
                                                "1 of 3 pictures failed", ""));
 }
@@ -122,7 +126,8 @@ TEST_F(CliBatch, NoProgressWhenQuietOffATerminalOrForOnePicture)
         cli::Options options;
         options.sizes = {16};
         options.quiet = c.quiet;
-        options.pictures.assign(c.pictures, good);
+        options.pictures.assign({good, other});
+        options.pictures.resize(c.pictures);
         std::ostringstream out;
         EXPECT_EQ(cli::ConvertPictures(options, {out, c.terminal, 80}), 0);
         EXPECT_EQ(out.str(), "");

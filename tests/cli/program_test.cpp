@@ -5,6 +5,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -218,6 +219,58 @@ TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)
     }
     EXPECT_EQ(ReadBytes(picture), before);
     EXPECT_EQ(ReadBytes(ico), ReadBytes(picture));
+}
+
+// Pictures whose icons would be one file: the first is converted, each later
+// one fails naming it, and the icon file holds the first picture's icon.
+TEST_F(CliProgram, APictureWhoseIconIsThatOfAnEarlierOneFails)
+{
+    fs::create_directory(temp / "x");
+    fs::create_directory(temp / "y");
+    const std::string xBmp = Write("x/a.bmp", Picture(8, 4));
+    const std::string xJpg = Write("x/a.jpg", testsupport::MakeJpeg({}));
+    const std::string yBmp = Write("y/a.bmp", Picture(4, 8));
+    const std::string other = Write("other.bmp", Picture(6, 6));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> sizes; // size options, used for the picture converted alone too
+        std::string folder;             // -d, or empty
+        std::vector<std::string> pictures;
+        std::string earlier; // the picture whose icon is written
+        std::string later;   // the picture that fails
+        std::string icon;    // the file both would write, as the message names it
+        std::vector<std::string> alsoWritten;
+    };
+    const std::string twice = temp / "y/../y/./a.bmp";
+    const Case cases[] = {
+        {"same name, one -d folder", {}, temp / "d1", {xBmp, xJpg}, xBmp, xJpg, temp / "d1/a.ico", {}},
+        {"different folders, one -d folder", {"-s", "16"}, temp / "d2/", {xBmp, other, yBmp}, xBmp, yBmp,
+         temp / "d2/a.ico", {temp / "d2/other.ico"}},
+        {"side by side", {}, "", {xJpg, xBmp, other}, xJpg, xBmp, temp / "x/a.ico", {temp / "other.ico"}},
+        {"one picture twice", {"-s", "24"}, "", {yBmp, twice}, yBmp, twice, temp / "y/../y/./a.ico", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* icon : {"x/a.ico", "y/a.ico", "other.ico"})
+            fs::remove(temp / icon);
+        std::vector<std::string> arguments = c.sizes;
+        if (!c.folder.empty())
+            arguments.insert(arguments.end(), {"-d", c.folder});
+        arguments.insert(arguments.end(), c.pictures.begin(), c.pictures.end());
+        const auto run = RunConverter(arguments);
+
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(Lines(run.err), ElementsAre("qvtarvel-convert: " + c.later + ": its icon " + c.icon +
+                                                    " would replace the icon of " + c.earlier + ", given before it",
+                                                "1 of " + std::to_string(c.pictures.size()) + " pictures failed"));
+        std::vector<std::string> alone = c.sizes;
+        alone.insert(alone.end(), {"-o", temp / "alone.ico", c.earlier});
+        ASSERT_EQ(RunConverter(alone).exitCode, 0);
+        EXPECT_EQ(ReadBytes(c.icon), ReadBytes(temp / "alone.ico")) << "the icon is the earlier picture's";
+        for (const std::string& icon : c.alsoWritten)
+            EXPECT_TRUE(fs::exists(icon)) << icon;
+    }
 }
 
 TEST_F(CliProgram, UsageErrorsExitWith2AndConvertNothing)
