@@ -1,5 +1,7 @@
 #include "picture/jpeg_decoding.h"
 
+#include <new>
+
 namespace picture::jpeg {
 
 namespace {
@@ -13,6 +15,19 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 27;
 // coefficients of a progressive picture of kMaxPixels in four full-resolution
 // components (2 bytes each); past it the library fails instead of allocating.
 constexpr long kMaxWorkMemory = 1280L << 20;
+// The most scans of a progressive picture decoded. Each scan visits every
+// block of the picture, and a few bytes can code a scan of a huge picture, so
+// without a limit the time would grow with the file's size times the
+// picture's; encoders write about ten. The same limit as libjpeg-turbo's own
+// TurboJPEG interface sets when asked to limit scans.
+constexpr int kMaxScans = 500;
+
+void StopEndlessScans(j_common_ptr common)
+{
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (common->is_decompressor && info->input_scan_number > kMaxScans)
+        FailLibraryCall(common, "Progressive picture with more than 500 scans");
+}
 
 // Paper left uncovered by an ink, 0 (full ink) to 255 (none). Adobe's programs
 // store CMYK inverted, 255 meaning no ink, and mark such files with their APP14
@@ -50,6 +65,12 @@ void SetParameters(j_decompress_ptr info, RowForm form)
         info->out_color_space = JCS_EXT_BGR;
     }
     info->mem->max_memory_to_use = kMaxWorkMemory;
+    // Lives as long as the decompression object, in its permanent pool.
+    void* memory = (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT,
+                                             sizeof(jpeg_progress_mgr));
+    auto* progress = new (memory) jpeg_progress_mgr{};
+    progress->progress_monitor = StopEndlessScans;
+    info->progress = progress;
 }
 
 std::optional<std::string> SizeProblem(const jpeg_decompress_struct& info)

@@ -24,6 +24,17 @@ TErrorManager& ErrorManagerOf(j_common_ptr info) { return *reinterpret_cast<TErr
     std::longjmp(error.exit, 1);
 }
 
+} // namespace
+
+void FailLibraryCall(j_common_ptr info, const char* text)
+{
+    TErrorManager& error = ErrorManagerOf(info);
+    std::snprintf(error.message, sizeof error.message, "%s", text);
+    std::longjmp(error.exit, 1);
+}
+
+namespace {
+
 // Warnings and trace messages are dropped: nothing is ever printed.
 void DropMessage(j_common_ptr, int) {}
 void DropOutput(j_common_ptr) {}

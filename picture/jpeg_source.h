@@ -38,6 +38,10 @@ struct TErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
+// Fails the running library call as libjpeg's own errors do, with `text` as
+// the failure's message: back to TJpegDecompression::Run, never returning.
+[[noreturn]] void FailLibraryCall(j_common_ptr info, const char* text);
+
 // One libjpeg decompression object for one load or one decode; the destructor
 // destroys it on every path.
 class TJpegDecompression {

@@ -152,6 +152,16 @@ public:
 
     bool Full() const { return position_ >= size_; }
 
+    // Picture rows that the data reached, wholly or in part. The rows after
+    // them are zero here as in a new bitmap, so laying them out would only
+    // touch memory: a short file declaring a large picture costs the pages
+    // its data fills, not the whole bitmap.
+    std::int32_t RowsReached() const
+    {
+        const std::int64_t rowBytes = bytesPerLine_ * planes_;
+        return static_cast<std::int32_t>((position_ + rowBytes - 1) / rowBytes);
+    }
+
     // Stores `value` `count` times from the write position; a run that would
     // go past the end of the data is cut there.
     void Put(std::uint8_t value, std::int64_t count)
@@ -244,7 +254,7 @@ void DecodeRuns(const Input& input, DecodedLines& out)
 // (and 1 for 4, 6 for 3, 12 for 9, 14 for 11).
 void CopyLines(const DecodedLines& lines, const Geometry& g, TRasterBitmap& bitmap)
 {
-    for (std::int32_t y = 0; y < g.height; ++y) {
+    for (std::int32_t y = 0; y < lines.RowsReached(); ++y) {
         std::memcpy(bitmap.ScanLine(y), lines.Line(y, 0), static_cast<std::size_t>(g.keptPerLine));
     }
 }
@@ -253,7 +263,7 @@ void CopyLines(const DecodedLines& lines, const Geometry& g, TRasterBitmap& bitm
 // of plane p's line; it goes to the high nibble of byte x div 2 for even x.
 void CombinePlanes(const DecodedLines& lines, const Geometry& g, TRasterBitmap& bitmap)
 {
-    for (std::int32_t y = 0; y < g.height; ++y) {
+    for (std::int32_t y = 0; y < lines.RowsReached(); ++y) {
         std::uint8_t* row = bitmap.ScanLine(y);
         for (std::int64_t x = 0; x < g.width; ++x) {
             const std::int64_t byte = x / 8;
@@ -273,7 +283,7 @@ void CombinePlanes(const DecodedLines& lines, const Geometry& g, TRasterBitmap& 
 // Red, green and blue from planes 0, 1 and 2, stored blue, green, red.
 void InterleaveChannels(const DecodedLines& lines, const Geometry& g, TRasterBitmap& bitmap)
 {
-    for (std::int32_t y = 0; y < g.height; ++y) {
+    for (std::int32_t y = 0; y < lines.RowsReached(); ++y) {
         std::uint8_t* row = bitmap.ScanLine(y);
         const std::uint8_t* red = lines.Line(y, 0);
         const std::uint8_t* green = lines.Line(y, 1);

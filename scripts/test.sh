@@ -23,6 +23,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 qv_build build/sanitize -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQV_WARNINGS_AS_ERRORS=ON
 ctest --test-dir build/sanitize --output-on-failure -j2 || failed+=("sanitizer tests")
 
+# The readers' fuzz targets (clang, libFuzzer, ASan, UBSan), each for a fixed
+# number of inputs over its seeds: they keep building and passing.
+bash scripts/fuzz.sh --runs 4000 || failed+=("fuzz targets")
+
 if ((${#failed[@]})); then
     echo "test: failed: ${failed[*]}" >&2
     exit 1

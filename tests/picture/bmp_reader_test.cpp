@@ -1,6 +1,7 @@
 #include "picture/raster_bitmap.h"
 #include "platform/stream.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/resident_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,31 @@ std::vector<FailureCase> FailureCases()
          File([](BmpSpec& s) { s.bitCount = 8; s.colours = testsupport::DistinctColours(256); s.offBits = 0x10000; }),
          "Colour table cut short"},
     };
+}
+
+// A header may declare a 2 GiB picture that a 58-byte file cuts short: it
+// loads (the size is given), and the block is allocated zeroed, so that only
+// the pages of the bytes present are touched.
+TEST(BmpReaderTest, AShortFileDeclaringAHugePictureTouchesOnlyItsOwnBytes)
+{
+    BmpSpec huge; // rows of 92680 bytes: 2147395600 bytes, just under the 32-bit limit
+    huge.bitCount = 32;
+    huge.width = 23170;
+    huge.height = 23170;
+    huge.pixels = Bytes{1, 2, 3, 4};
+    huge.fileSize = 58;
+    const Bytes bytes = MakeBmp(huge);
+    ASSERT_EQ(bytes.size(), 58u);
+
+    const std::int64_t before = qvtest::ResidentBytes();
+    const auto stream = StreamWith(bytes);
+    TRasterBitmap bitmap;
+    bitmap.LoadFromStream(*stream);
+    const std::int64_t touched = qvtest::ResidentBytes() - before;
+    ASSERT_FALSE(bitmap.IsEmpty()) << bitmap.Diagnostic();
+    EXPECT_EQ(bitmap.BitsSize(), 2147395600);
+    EXPECT_LT(touched, std::int64_t{64} << 20) << "bytes touched by reading a 58-byte file";
+    EXPECT_EQ(Bytes(bitmap.Bits(), bitmap.Bits() + 4), (Bytes{1, 2, 3, 4}));
 }
 
 TEST(BmpReaderTest, FailureClearsTheBitmapAndPutsTheStreamBack)

@@ -501,3 +501,39 @@ TEST_F(JpegFiles, TheLoaderSendsWhatTheReaderYields)
 }
 
 } // namespace
+
+// A scan can be repeated in a few bytes, and each repetition visits every
+// block of the picture: past 500 scans the decode stops with a reason.
+TEST(JpegReader, StopsAfter500ScansOfAProgressivePicture)
+{
+    const Bytes progressive = MakeJpeg(JpegSpec{.width = 24, .height = 16, .progressive = true});
+    const auto sos = [&](std::size_t from) {
+        for (std::size_t i = from; i + 1 < progressive.size(); ++i)
+            if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA)
+                return i;
+        return npos;
+    };
+    const std::size_t first = sos(0);
+    const std::size_t second = sos(first + 2);
+    ASSERT_NE(second, npos);
+
+    struct Case {
+        int extraScans;
+        bool decodes;
+    };
+    for (const Case& c : {Case{400, true}, Case{600, false}}) {
+        Bytes bytes(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(second));
+        for (int i = 0; i < c.extraScans; ++i)
+            bytes.insert(bytes.end(), progressive.begin() + static_cast<std::ptrdiff_t>(first),
+                         progressive.begin() + static_cast<std::ptrdiff_t>(second));
+        bytes.insert(bytes.end(), progressive.begin() + static_cast<std::ptrdiff_t>(second), progressive.end());
+
+        TJpegReader reader;
+        Decode(reader, bytes);
+        if (c.decodes)
+            EXPECT_EQ(reader.Diagnostic(), "") << c.extraScans;
+        else
+            EXPECT_NE(reader.Diagnostic().find("more than 500 scans"), std::string::npos)
+                << c.extraScans << ": " << reader.Diagnostic();
+    }
+}

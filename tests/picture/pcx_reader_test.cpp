@@ -8,6 +8,7 @@
 #include "platform/gdi_types.h"
 #include "platform/stream.h"
 #include "tests/support/pcx_fixtures.h"
+#include "tests/support/resident_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -544,6 +545,47 @@ TEST(PcxReader, LinesOfAnyLengthFillOnlyTheirOwnRows)
         const auto bitmap = Loaded(MakePcx(c.file));
         ASSERT_FALSE(bitmap->IsEmpty());
         EXPECT_EQ(Rows(*bitmap), c.rows);
+    }
+}
+
+// A header may declare a 2 GiB bitmap that a file of 1 KiB fills one row of:
+// the bitmap is allocated (its pages stay untouched) but only the rows the
+// data reached are laid out. Laying out every row touched the whole bitmap
+// and the decoded lines, 4 GiB and minutes for 128 bytes of header.
+TEST(PcxReader, AShortFileDeclaringAHugePictureTouchesOnlyTheRowsItsDataFills)
+{
+    struct Case {
+        PcxKind kind;
+        int width;
+        int height;
+        std::uint16_t bytesPerLine;
+    };
+    const Case cases[] = {
+        {PcxKind::Indexed256, 65535, 32767, 65535}, // rows of 65536 bytes: 2 GiB less 64 KiB
+        {PcxKind::FourPlanes, 65535, 65535, 8192},  // rows of 32768 bytes, each pixel put together from 4 planes
+        {PcxKind::TrueColour, 65535, 10922, 65535}, // rows of 196608 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        PcxFile file = testsupport::PcxHeaderFor(c.kind, c.width, c.height);
+        file.bytesPerLine = c.bytesPerLine;
+        for (int run = 0; run < 448; ++run) {
+            file.data.insert(file.data.end(), {0xFF, 0x55}); // 63 bytes of 0x55 each
+        }
+        const Bytes bytes = MakePcx(file);
+        ASSERT_EQ(bytes.size(), 1024u);
+
+        const std::int64_t before = qvtest::ResidentBytes();
+        const Outcome read = Read(bytes);
+        const std::int64_t touched = qvtest::ResidentBytes() - before;
+        ASSERT_TRUE(read.result) << read.diagnostic;
+        EXPECT_EQ(read.bitmap->Width(), c.width);
+        EXPECT_EQ(read.bitmap->Height(), c.height);
+        EXPECT_LT(touched, std::int64_t{64} << 20) << "bytes touched by reading a 1 KiB file";
+        const std::uint8_t* first = read.bitmap->ScanLine(0);
+        EXPECT_LT(std::count(first, first + 64, 0), 64) << "the first row holds the data";
+        const std::uint8_t* last = read.bitmap->ScanLine(c.height - 1);
+        EXPECT_EQ(std::count(last, last + 64, 0), 64) << "the last row is zero";
     }
 }
 

@@ -1,0 +1,54 @@
+// Fuzz target: TRasterBitmap::LoadFromStream (the BMP reader) over a memory
+// stream, then the converter's painting of whatever it accepted.
+
+#include "fuzz/converter_paint.h"
+#include "fuzz/fuzz_input.h"
+#include "picture/raster_bitmap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The pixel block the header declares: what the reader allocates before it
+// reads a single row. Follows the reader: an optional 14-byte file header,
+// then a 40-byte info header or a 12-byte core header; rows are sized by the
+// bit count alone, whatever the planes.
+std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
+{
+    const std::size_t info = size >= 2 && data[0] == 'B' && data[1] == 'M' ? 14 : 0;
+    const std::uint32_t headerSize = fuzz::Le32(data, size, info);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bitCount = 0;
+    if (headerSize == 12) {
+        width = fuzz::Le16(data, size, info + 4); // unsigned 16 bits in a core header
+        height = fuzz::Le16(data, size, info + 6);
+        bitCount = fuzz::Le16(data, size, info + 10);
+    } else {
+        width = static_cast<std::int32_t>(fuzz::Le32(data, size, info + 4));
+        height = static_cast<std::int32_t>(fuzz::Le32(data, size, info + 8));
+        bitCount = fuzz::Le16(data, size, info + 14);
+    }
+    const std::int64_t rowSize = picture::RowSizeOf(width, bitCount);
+    return rowSize < 0 ? 0 : rowSize * std::llabs(height);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Over fuzz::kMaxDeclaredPixelBytes: skipped, see fuzz_input.h.
+    if (DeclaredPixelBytes(data, size) > fuzz::kMaxDeclaredPixelBytes) {
+        return -1;
+    }
+    platform::TMemoryStream stream = fuzz::StreamOf(data, size);
+    picture::TRasterBitmap bitmap;
+    bitmap.LoadFromStream(stream);
+    // The reader's promise: a failed read leaves an empty bitmap, a reason and the stream where it began.
+    if (bitmap.IsEmpty() && (bitmap.Diagnostic().empty() || stream.Position() != 0)) {
+        std::abort();
+    }
+    fuzz::PaintLikeTheConverter(bitmap);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What every fuzz target shares: the fuzzer's bytes as a memory stream, and
+// the limit on the pixel block an input may declare.
+
+#include "platform/stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fuzz {
+
+// The runs (scripts/fuzz.sh, scripts/test.sh) give libFuzzer -rss_limit_mb=2048
+// and -malloc_limit_mb=512. The readers accept pictures up to a 2 GiB pixel
+// block (JPEG: 2^27 pixels) and a file cut short is still a picture, its
+// missing rows zero: a few header bytes may oblige that much memory, and the
+// JPEG and PCX readers then write every row. Inputs declaring more than this
+// are skipped, so the fuzzer spends its time on the code rather than on
+// filling memory (or reporting the allowed allocation as out-of-memory). The
+// large declared sizes are covered by the bounded-resource tests in tests/picture.
+inline constexpr std::int64_t kMaxDeclaredPixelBytes = std::int64_t{64} << 20;
+
+inline platform::TMemoryStream StreamOf(const std::uint8_t* data, std::size_t size)
+{
+    return platform::TMemoryStream(std::vector<std::uint8_t>(data, data + size));
+}
+
+// Little-endian fields of the input, 0 past its end.
+inline std::uint32_t Le16(const std::uint8_t* data, std::size_t size, std::size_t at)
+{
+    return at + 2 <= size ? data[at] | std::uint32_t{data[at + 1]} << 8 : 0;
+}
+
+inline std::uint32_t Le32(const std::uint8_t* data, std::size_t size, std::size_t at)
+{
+    return at + 4 <= size ? Le16(data, size, at) | Le16(data, size, at + 2) << 16 : 0;
+}
+
+} // namespace fuzz

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) in build-fuzz/ and
+# runs them one after another, one process each, so that a shared machine keeps
+# its other cores.
+#
+#   bash scripts/fuzz.sh [--runs N | --seconds S] [TARGET...]
+#
+# --seconds S (default 900): each target fuzzes for S seconds and its corpus
+#   grows in build-fuzz/corpus/TARGET; the long runs.
+# --runs N: each target runs N inputs, its seeds first, in a corpus folder
+#   of its own that starts empty; what scripts/test.sh does to keep the
+#   targets building and passing.
+# TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer (default: all).
+#
+# Seeds come from the tests' fixture builders (make_seeds) and from the public
+# test data beside the repository (../shared/testdata/public), copied into the
+# build folder. Logs go to build-fuzz/logs/TARGET.log, the inputs of findings
+# to build-fuzz/findings/. The exit status is 1 when any target found something.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/setup.sh
+
+QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
+QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer)
+QV_PUBLIC_TESTDATA=../shared/testdata/public
+
+# The public test-data folder each target takes its seeds from.
+qv_public_folder()
+{
+    case $1 in
+    bmp_fuzzer) echo bmp ;;
+    pcx_fuzzer) echo pcx ;;
+    jpeg_fuzzer) echo jpeg ;;
+    ico_fuzzer | ico_round_trip_fuzzer) echo ico ;;
+    esac
+}
+
+# qv_fuzz_build: the fuzz build itself, with the packages it needs.
+qv_fuzz_build()
+{
+    qv_install_packages "${QV_FUZZ_PACKAGES[@]}" &&
+        qv_build "$QV_FUZZ_DIR" -DQV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DQV_WARNINGS_AS_ERRORS=ON
+}
+
+# qv_fuzz_seeds TARGET: the seed folder of TARGET, written afresh.
+qv_fuzz_seeds()
+{
+    local target=$1 seeds="$QV_FUZZ_DIR/seeds/$1" public
+    public=$(qv_public_folder "$target")
+    rm -rf "$seeds"
+    mkdir -p "$seeds"
+    "$QV_FUZZ_DIR/bin/make_seeds" "$QV_FUZZ_DIR/seeds/fixtures" >/dev/null
+    cp "$QV_FUZZ_DIR/seeds/fixtures/$public/"* "$seeds/"
+    if [[ -d $QV_PUBLIC_TESTDATA/$public ]]; then
+        find "$QV_PUBLIC_TESTDATA/$public" -type f ! -name '*.md' ! -name '*.png' \
+            -exec cp -t "$seeds/" {} +
+    fi
+    echo "$seeds"
+}
+
+# qv_fuzz_run CORPUS_FOLDER TARGET LIBFUZZER_OPTION...: one run over the target's
+# corpus (CORPUS_FOLDER/TARGET, where new inputs go) and seeds.
+qv_fuzz_run()
+{
+    local corpus="$QV_FUZZ_DIR/$1/$2" target=$2
+    shift 2
+    local log="$QV_FUZZ_DIR/logs/$target.log" seeds
+    mkdir -p "$corpus" "$QV_FUZZ_DIR/logs" "$QV_FUZZ_DIR/findings"
+    seeds=$(qv_fuzz_seeds "$target")
+    echo "fuzz: $target $* (log: $log)"
+    # The memory limits are the ones fuzz/fuzz_input.h counts on.
+    "$QV_FUZZ_DIR/bin/$target" "$corpus" "$seeds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25 \
+        -print_final_stats=1 -artifact_prefix="$QV_FUZZ_DIR/findings/$target-" "$@" >"$log" 2>&1
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+    mode=(-max_total_time=900)
+    corpus=corpus
+    if [[ ${1-} == --runs ]]; then
+        # A check, not a search: it starts from the seeds alone each time, so
+        # that its length does not grow with a corpus kept from earlier runs.
+        mode=(-runs="$2")
+        corpus=check-corpus
+        rm -rf "${QV_FUZZ_DIR:?}/$corpus"
+        shift 2
+    elif [[ ${1-} == --seconds ]]; then
+        mode=(-max_total_time="$2")
+        shift 2
+    fi
+    targets=("$@")
+    ((${#targets[@]})) || targets=("${QV_FUZZ_TARGETS[@]}")
+
+    qv_fuzz_build
+    failed=()
+    for target in "${targets[@]}"; do
+        if ! qv_fuzz_run "$corpus" "$target" "${mode[@]}"; then
+            failed+=("$target")
+            tail -n 40 "$QV_FUZZ_DIR/logs/$target.log" >&2
+        fi
+        grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::)' "$QV_FUZZ_DIR/logs/$target.log" || true
+    done
+    if ((${#failed[@]})); then
+        echo "fuzz: findings in: ${failed[*]} (inputs in $QV_FUZZ_DIR/findings/)" >&2
+        exit 1
+    fi
+    # libFuzzer keeps inputs slower than 10 s without failing the run: worth a look all the same.
+    if compgen -G "$QV_FUZZ_DIR/findings/*slow-unit-*" >/dev/null; then
+        echo "fuzz: slow inputs kept in $QV_FUZZ_DIR/findings/" >&2
+    fi
+    echo "fuzz: no findings"
+fi
