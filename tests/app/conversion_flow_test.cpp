@@ -2,6 +2,8 @@
 // and by dropping, choosing a size, the capture, and saving.
 
 #include "tests/app/gui_harness.h"
+#include "tests/icon/ico_bytes.h"
+#include "tests/support/bmp_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 #include "cli/convert_picture.h"
@@ -32,7 +34,7 @@ protected:
     std::string Picture(const std::string& name, int width, int height, std::uint32_t color)
     {
         const std::string path = folder / name;
-        guitest::WriteBytes(path, guitest::SolidBmp(width, height, color));
+        guitest::WriteBytes(path, testsupport::bmp24(width, height, [color](int, int) { return color; }));
         return path;
     }
 
@@ -129,13 +131,16 @@ TEST_F(ConversionFlow, Choosing64ForA200By100PictureAndSavingWritesIt)
     SetText(*scheme->FolderEdit, folder.path().string());
     Click(*scheme->SaveButton);
 
-    const guitest::TIconFile icon = guitest::ReadIconFile(folder / "wide.ico");
-    ASSERT_EQ(icon.Width, 64);
-    ASSERT_EQ(icon.Height, 64);
+    const ico_test::IcoFile icon = ico_test::ParseIco(guitest::ReadBytes(folder / "wide.ico"));
+    ASSERT_EQ(icon.error, "");
+    ASSERT_EQ(icon.images.size(), 1u);
+    const ico_test::IcoImage& image = icon.images[0];
+    ASSERT_EQ(image.Width(), 64);
+    ASSERT_EQ(image.XorRows(), 64);
     for (int y = 0; y < 64; ++y) {
         const bool opaque = y >= 16 && y <= 47;
         for (int x = 0; x < 64; ++x)
-            ASSERT_EQ(icon.Transparent[y][x], !opaque) << x << "," << y;
+            ASSERT_EQ(image.AndBit(x, y), !opaque) << x << "," << y;
     }
 }
 
@@ -149,9 +154,9 @@ TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
     for (const Case& c : {Case{"landscape.bmp", 200, 100, "48"}, Case{"portrait.bmp", 33, 70, "72"}}) {
         const std::string path = folder / c.picture;
         // A picture with white in it, so that transparency comes from the picture as well as the bands.
-        std::vector<std::uint8_t> bytes = guitest::SolidBmp(c.width, c.height, kRed);
-        std::fill(bytes.begin() + 54, bytes.begin() + 54 + (c.width * 3 + 3) / 4 * 4 * (c.height / 3), 0xFF);
-        guitest::WriteBytes(path, bytes);
+        guitest::WriteBytes(path, testsupport::bmp24(c.width, c.height, [&](int, int y) {
+                                return y < c.height / 3 ? 0xFFFFFFu : kRed;
+                            }));
         Drop({path});
         ChooseSize(c.size);
         const int size = std::stoi(c.size);
@@ -162,13 +167,9 @@ TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
         const std::string converted = folder / ("cli-" + c.picture + ".ico");
         const int sizes[] = {size};
         ASSERT_TRUE(cli::ConvertPicture(path, converted, sizes, false).converted);
-        const auto read = [](const std::string& file) {
-            std::ifstream in(file, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        const std::string saved = read(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
+        const auto saved = guitest::ReadBytes(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
         EXPECT_FALSE(saved.empty()) << c.picture;
-        EXPECT_EQ(saved, read(converted)) << c.picture;
+        EXPECT_EQ(saved, guitest::ReadBytes(converted)) << c.picture;
     }
 }
 
@@ -181,7 +182,9 @@ TEST_F(ConversionFlow, SavingWithin100MsOfASizeChoiceWritesThePreviousCapture)
     ChooseSize("32");
     Click(*scheme->SaveButton);
 
-    EXPECT_EQ(guitest::ReadIconFile(folder / "pic.ico").Width, 128);
+    const ico_test::IcoFile icon = ico_test::ParseIco(guitest::ReadBytes(folder / "pic.ico"));
+    ASSERT_EQ(icon.images.size(), 1u) << icon.error;
+    EXPECT_EQ(icon.images[0].Width(), 128);
 }
 
 TEST_F(ConversionFlow, SavingBeforeAnyCaptureWritesNothing)
@@ -209,12 +212,13 @@ TEST_F(ConversionFlow, TheNameIsUsedAsTypedAndMissingFoldersAreMade)
     SetText(*scheme->NameEdit, "a.png");
     Click(*scheme->SaveButton);
 
-    const guitest::TIconFile icon = guitest::ReadIconFile(nested + "/a.png.ico");
-    ASSERT_EQ(icon.Width, 16);
+    const ico_test::IcoFile icon = ico_test::ParseIco(guitest::ReadBytes(nested + "/a.png.ico"));
+    ASSERT_EQ(icon.images.size(), 1u) << icon.error;
+    ASSERT_EQ(icon.images[0].Width(), 16);
     // No picture: the preview is all white, so the icon is all transparent.
-    for (const auto& row : icon.Transparent)
-        for (bool transparent : row)
-            ASSERT_TRUE(transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_TRUE(icon.images[0].AndBit(x, y)) << x << "," << y;
 }
 
 TEST_F(ConversionFlow, TypingASizeInTheListChangesNothing)

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -70,79 +69,16 @@ void ChooseFile(QWidget* fileDialog, const std::string& path)
     EXPECT_FALSE(dialog->isVisible()) << "the dialog did not take " << path;
 }
 
-std::vector<std::uint8_t> SolidBmp(int width, int height, std::uint32_t color)
-{
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    std::vector<std::uint8_t> bytes(54 + pixelBytes, 0);
-    auto put16 = [&](std::size_t at, std::uint32_t v) {
-        bytes[at] = static_cast<std::uint8_t>(v);
-        bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, pixelBytes);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = 54 + static_cast<std::size_t>(y * rowBytes + x * 3);
-            bytes[at] = static_cast<std::uint8_t>(color >> 16);    // blue
-            bytes[at + 1] = static_cast<std::uint8_t>(color >> 8); // green
-            bytes[at + 2] = static_cast<std::uint8_t>(color);      // red
-        }
-    }
-    return bytes;
-}
-
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-TIconFile ReadIconFile(const std::string& path)
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    TIconFile icon;
-    auto read32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, bytes.data() + at, 4);
-        return v;
-    };
-    if (bytes.size() < 22 + 40)
-        return icon;
-    const std::size_t header = read32(18);
-    if (header + 40 > bytes.size())
-        return icon;
-    icon.Width = static_cast<int>(read32(header + 4));
-    icon.Height = static_cast<int>(read32(header + 8)) / 2;
-    const int bitCount = bytes[header + 14] | bytes[header + 15] << 8;
-    const std::size_t colorRow = static_cast<std::size_t>((icon.Width * bitCount + 31) / 32 * 4);
-    const std::size_t maskRow = static_cast<std::size_t>((icon.Width + 31) / 32 * 4);
-    const std::size_t palette = bitCount <= 8 ? (std::size_t{1} << bitCount) * 4 : 0;
-    const std::size_t mask = header + 40 + palette + colorRow * static_cast<std::size_t>(icon.Height);
-    if (mask + maskRow * static_cast<std::size_t>(icon.Height) > bytes.size())
-        return TIconFile{};
-    for (int y = 0; y < icon.Height; ++y) {
-        // Rows are stored bottom-up.
-        const std::size_t row = mask + maskRow * static_cast<std::size_t>(icon.Height - 1 - y);
-        std::vector<bool> transparent;
-        for (int x = 0; x < icon.Width; ++x)
-            transparent.push_back((bytes[row + static_cast<std::size_t>(x / 8)] >> (7 - x % 8) & 1) != 0);
-        icon.Transparent.push_back(std::move(transparent));
-    }
-    return icon;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void MainScheme::SetUp()

@@ -31,18 +31,8 @@ void AnswerNextModal(std::function<void(QWidget* dialog)> answer, int millisecon
 // Types `path` into an open-file dialog's name field and confirms it.
 void ChooseFile(QWidget* fileDialog, const std::string& path);
 
-// The 24-bit BMP bytes of a width x height picture of one colour (0x00BBGGRR).
-std::vector<std::uint8_t> SolidBmp(int width, int height, std::uint32_t color);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
-// What an .ico file of one 32-bit image holds: its size and which pixels its
-// AND mask makes transparent, top row first.
-struct TIconFile {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::vector<bool>> Transparent;
-};
-TIconFile ReadIconFile(const std::string& path);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
 // The main scheme, built, started and shown; closed and destroyed after the
 // test. A modal dialog still open after the watchdog's time is rejected and
