@@ -11,6 +11,7 @@
 #include "tests/icon/ico_bytes.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/ico_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -160,18 +161,7 @@ TEST(IconObjectRead, ClearsTheHeldIconFirstUnlessItIsShared)
 
 class IconObjectFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-icon-read-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::filesystem::path folder_;
+    qvtest::TempFolder folder{"qv-icon-read-"};
 };
 
 // A picture with white pixels scattered over it, made into an icon and saved
@@ -191,7 +181,7 @@ TEST_F(IconObjectFile, AnIconWeSaveReadsBackAsThePicture)
     TIconObject made;
     made.SetHandle(icon::MakeIconFromBitmap(*bitmap, kWhite));
     ASSERT_FALSE(made.IsEmpty());
-    const std::string path = (folder_ / "made.ico").string();
+    const std::string path = folder / "made.ico";
     made.SaveToFile(path);
 
     TIconObject read;
@@ -210,7 +200,7 @@ TEST_F(IconObjectFile, AMissingFileLeavesTheIconEmptyWithTheReason)
 {
     TIconObject icon;
     LoadBytes(icon, IconOfWidths({32}));
-    icon.LoadFromFile((folder_ / "missing.ico").string());
+    icon.LoadFromFile(folder / "missing.ico");
     EXPECT_TRUE(icon.IsEmpty());
     EXPECT_EQ(icon.Size(), 32);
     EXPECT_NE(icon.Diagnostic().find("Cannot open"), std::string::npos) << icon.Diagnostic();

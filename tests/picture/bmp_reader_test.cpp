@@ -2,6 +2,7 @@
 #include "platform/stream.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/resident_memory.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -518,25 +519,19 @@ TEST(BmpReaderTest, OddLayoutsLoadWithoutLeavingTheirBuffers)
 
 TEST(BmpReaderTest, LoadFromFileReadsTheFileAndFailsOnAMissingOne)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-bmp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const qvtest::TempFolder dir("qv-bmp-");
     const Bytes bytes = testsupport::bmp24(2, 2, [](int x, int y) { return platform::RGB(1, 2, 3 + x + y); });
-    std::ofstream(dir / "p.bmp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     TRasterBitmap bitmap;
-    bitmap.LoadFromFile((dir / "p.bmp").string());
+    bitmap.LoadFromFile(dir.WriteFile("p.bmp", bytes));
     EXPECT_EQ(bitmap.Width(), 2);
     EXPECT_EQ(bitmap.Height(), 2);
     EXPECT_EQ(PixelsOf(bitmap), Bytes(bytes.begin() + 54, bytes.end()));
 
-    bitmap.LoadFromFile((dir / "missing.bmp").string());
+    bitmap.LoadFromFile(dir / "missing.bmp");
     EXPECT_TRUE(bitmap.IsEmpty());
     EXPECT_EQ(bitmap.Header(), nullptr);
     EXPECT_NE(bitmap.Diagnostic(), "");
-
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

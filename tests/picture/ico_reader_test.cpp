@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/ico_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -604,27 +605,10 @@ TEST(IconToBitmap, GivesADeviceBitmapOfTheSizeAskedWithTheIconStretched)
 
 class IcoLoader : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-ico-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::string Write(const std::string& name, const Bytes& bytes)
-    {
-        const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.WriteFile(name, bytes); }
 
 private:
-    std::filesystem::path folder_;
+    qvtest::TempFolder folder{"qv-ico-"};
 };
 
 TEST_F(IcoLoader, SendsTheImageNearest32DrawnOverWhite)

@@ -8,6 +8,7 @@
 #include "platform/gdi_types.h"
 #include "platform/stream.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -419,37 +420,19 @@ TEST(JpegReader, AFatalErrorBeforeTheFirstRowLeavesAFullSizeZeroBitmap)
 
 class JpegFiles : public ::testing::Test {
 protected:
-    JpegFiles()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-jpeg-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            folder_ = pattern;
-    }
-    ~JpegFiles() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.WriteFile(name, bytes); }
 
-    std::string Write(const std::string& name, const Bytes& bytes)
-    {
-        const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
-
-    std::filesystem::path folder_;
+    qvtest::TempFolder folder{"qv-jpeg-"};
 };
 
 TEST_F(JpegFiles, LoadFromFileTellsWhetherAPictureSizeWasRead)
 {
-    ASSERT_FALSE(folder_.empty());
+    ASSERT_FALSE(folder.path().empty());
     TJpegReader reader;
     EXPECT_TRUE(reader.LoadFromFile(Write("good.jpg", MakeJpeg({7, 3}))));
     EXPECT_EQ(reader.Width(), 7u);
 
-    EXPECT_FALSE(reader.LoadFromFile((folder_ / "missing.jpg").string()));
+    EXPECT_FALSE(reader.LoadFromFile(folder / "missing.jpg"));
     EXPECT_TRUE(reader.IsEmpty());
     EXPECT_NE(reader.Diagnostic().find("Cannot open"), std::string::npos) << reader.Diagnostic();
 
@@ -460,7 +443,7 @@ TEST_F(JpegFiles, LoadFromFileTellsWhetherAPictureSizeWasRead)
 
 TEST_F(JpegFiles, TheLoaderSendsWhatTheReaderYields)
 {
-    ASSERT_FALSE(folder_.empty());
+    ASSERT_FALSE(folder.path().empty());
     const Bytes good = MakeJpeg({32, 24});
     const std::size_t scan = testsupport::FindMarker(good, 0xDA);
     const Bytes progressive = MakeJpeg({24, 20, JpegKind::Ycc, true});

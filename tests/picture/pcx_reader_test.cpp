@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 #include "tests/support/pcx_fixtures.h"
 #include "tests/support/resident_memory.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -593,27 +594,9 @@ TEST(PcxReader, AShortFileDeclaringAHugePictureTouchesOnlyTheRowsItsDataFills)
 
 class PcxFiles : public ::testing::Test {
 protected:
-    PcxFiles()
-    {
-        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = std::filesystem::temp_directory_path() / ("qv-pcx-" + std::to_string(::getpid()) + "-" + test);
-        std::filesystem::create_directories(folder_);
-    }
-    ~PcxFiles() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.WriteFile(name, bytes); }
 
-    std::string Write(const std::string& name, const Bytes& bytes)
-    {
-        const std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
-
-    std::filesystem::path folder_;
+    qvtest::TempFolder folder{"qv-pcx-"};
 };
 
 TEST_F(PcxFiles, LoadFromFileReadsTheFileOrFails)
@@ -623,7 +606,7 @@ TEST_F(PcxFiles, LoadFromFileReadsTheFileOrFails)
     ASSERT_NE(reader.Bitmap(), nullptr);
     EXPECT_EQ(Colours(*reader.Bitmap()), (std::vector<COLORREF>{RGB(1, 2, 3), RGB(4, 5, 6)}));
 
-    EXPECT_FALSE(reader.LoadFromFile((folder_ / "missing.pcx").string()));
+    EXPECT_FALSE(reader.LoadFromFile(folder / "missing.pcx"));
     EXPECT_EQ(reader.Bitmap(), nullptr);
     EXPECT_NE(reader.Diagnostic().find("Cannot open the file"), std::string::npos) << reader.Diagnostic();
 }

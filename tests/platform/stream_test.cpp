@@ -1,4 +1,5 @@
 #include "platform/stream.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -121,25 +122,8 @@ TEST(MemoryStreamTest, WriteOverwritesExtendsAndFillsHolesWithZeros)
 
 class FileStreamTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-stream-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string WriteFile(const std::string& name, const Bytes& bytes)
-    {
-        const std::filesystem::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
-    std::filesystem::path dir_;
+    std::string WriteFile(const std::string& name, const Bytes& bytes) { return dir.WriteFile(name, bytes); }
+    qvtest::TempFolder dir{"qv-stream-"};
 };
 
 TEST_F(FileStreamTest, AFileThatCannotBeOpenedReadsAsNothing)
@@ -150,8 +134,8 @@ TEST_F(FileStreamTest, AFileThatCannotBeOpenedReadsAsNothing)
         int error;
     };
     const Case cases[] = {
-        {"missing", (dir_ / "missing.bmp").string(), ENOENT},
-        {"a folder", dir_.string(), EISDIR},
+        {"missing", dir / "missing.bmp", ENOENT},
+        {"a folder", dir.path().string(), EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,6 +27,14 @@ TempFolder::~TempFolder()
     fs::remove_all(path_, ignored);
 }
 
+std::string TempFolder::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+{
+    const std::string path = *this / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
 std::map<std::string, std::string> TempFolder::Snapshot() const
 {
     std::map<std::string, std::string> entries;

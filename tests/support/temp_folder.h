@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 #include <sys/resource.h>
 
@@ -21,6 +23,9 @@ public:
 
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
+
+    // Writes `bytes` to the file `name` in the folder; returns its path.
+    std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 
     // Name and contents of every regular file; folders and links listed by name.
     std::map<std::string, std::string> Snapshot() const;
