@@ -21,6 +21,7 @@ namespace {
 using elements::TData;
 using elements::THIIcon;
 using gdi_test::Grid;
+using gdi_test::IsLiveIcon;
 using picture::TRasterBitmap;
 using platform::COLORREF;
 using platform::HICON;
@@ -40,16 +41,6 @@ std::unique_ptr<TRasterBitmap> Picture(int width, int height, COLORREF colour)
         for (int x = 0; x < width; ++x)
             bitmap->WritePixel(x, y, colour);
     return bitmap;
-}
-
-bool IsLiveIcon(HICON icon)
-{
-    platform::ICONINFO info{};
-    if (!platform::GetIconInfo(icon, &info))
-        return false;
-    platform::DeleteObject(info.hbmMask);
-    platform::DeleteObject(info.hbmColor);
-    return true;
 }
 
 // The icon drawn over a red square of its own size.

@@ -17,6 +17,7 @@
 namespace {
 
 using gdi_test::Bitmap;
+using gdi_test::IsLiveIcon;
 using gdi_test::DisplayDepth;
 using gdi_test::Grid;
 using gdi_test::Px;
@@ -92,16 +93,6 @@ public:
 private:
     HICON handle_;
 };
-
-bool IsLiveIcon(HICON icon)
-{
-    platform::ICONINFO info{};
-    if (!platform::GetIconInfo(icon, &info))
-        return false;
-    platform::DeleteObject(info.hbmMask);
-    platform::DeleteObject(info.hbmColor);
-    return true;
-}
 
 TEST(IconMaker, ExactlyTheTransparentColourBecomesTransparentAndBlack)
 {

@@ -331,4 +331,14 @@ void PaintTags(HBITMAP bitmap)
     WritePixels(bitmap, grid);
 }
 
+bool IsLiveIcon(platform::HICON icon)
+{
+    platform::ICONINFO info{};
+    if (!platform::GetIconInfo(icon, &info))
+        return false;
+    platform::DeleteObject(info.hbmMask);
+    platform::DeleteObject(info.hbmColor);
+    return true;
+}
+
 } // namespace gdi_test

@@ -74,6 +74,8 @@ platform::HDC Screen();
 platform::HBITMAP MakeDeviceBitmap(int width, int height);
 // A monochrome device-dependent bitmap.
 platform::HBITMAP MakeMonoBitmap(int width, int height);
+// Whether the handle names an icon that has not been destroyed.
+bool IsLiveIcon(platform::HICON icon);
 
 // A DIB pixel layout.
 struct DibFormat {
