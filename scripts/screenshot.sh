@@ -21,11 +21,13 @@ XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb QV_SMOKE_PROGRAM="$shown/qvtarvel" \
 cp build/window-picture.png docs/window.png
 
 # Before: the picture the window was given, at half size; after: its icons.
-convert build/window-picture.bmp -resize 50% docs/picture.png
+# No time stamps in the PNGs, so an unchanged picture gives the same bytes.
+png_options=(-define png:exclude-chunks=date,time)
+convert build/window-picture.bmp -resize 50% "${png_options[@]}" docs/picture.png
 build/bin/qvtarvel-convert -q -s 16 -s 32 -s 48 -o "$work/picture.ico" build/window-picture.bmp
 index=0
 for size in 16 32 48; do
-    convert "$work/picture.ico[$index]" "docs/icon-$size.png"
+    convert "$work/picture.ico[$index]" "${png_options[@]}" "docs/icon-$size.png"
     index=$((index + 1))
 done
 echo "screenshot: docs/window.png, docs/picture.png, docs/icon-{16,32,48}.png"
