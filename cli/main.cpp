@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         std::cout << cli::kUsageLine << cli::HelpText();
         return 0;
     case cli::Options::Action::ShowVersion:
-        std::cout << cli::kVersionLine;
+        std::cout << cli::VersionLine();
         return 0;
     case cli::Options::Action::Convert:
         break;

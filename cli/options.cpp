@@ -85,6 +85,11 @@ std::string_view HelpText()
     return kHelp;
 }
 
+std::string VersionLine()
+{
+    return std::string(kProgramName) + " " + QV_VERSION + "\n";
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     // getopt_long wants a writable argv and reorders it; give it copies.

@@ -10,13 +10,14 @@
 namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
-inline constexpr std::string_view kVersionLine = "qvtarvel-convert 0.0.1\n";
 inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-q] PICTURE...\n";
 inline constexpr int kDefaultIconSize = 32;
 inline constexpr int kMaxIconSize = 256;
 
 // The whole text of --help.
 std::string_view HelpText();
+// "qvtarvel-convert VERSION\n", the version being the project's (the build passes it in).
+std::string VersionLine();
 
 struct Options {
     enum class Action { Convert, ShowHelp, ShowVersion };

@@ -102,6 +102,17 @@ constexpr TReaderEntry kReaders[] = {
     {".jpeg", LoadJpeg},
 };
 
+// The reader of a lower-cased extension; null when none takes it.
+const TReaderEntry* FindReader(std::string_view extension)
+{
+    for (const TReaderEntry& reader : kReaders) {
+        if (extension == reader.Extension) {
+            return &reader;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string PictureExtension(std::string_view fileName)
@@ -119,6 +130,11 @@ std::string PictureExtension(std::string_view fileName)
     return extension;
 }
 
+bool HasPictureReader(std::string_view fileName)
+{
+    return FindReader(PictureExtension(fileName)) != nullptr;
+}
+
 TPictureLoad LoadPicture(const std::string& fileName)
 {
     std::error_code error;
@@ -130,10 +146,8 @@ TPictureLoad LoadPicture(const std::string& fileName)
         return NotLoaded("is a folder");
     }
     const std::string extension = PictureExtension(fileName);
-    for (const TReaderEntry& reader : kReaders) {
-        if (extension == reader.Extension) {
-            return reader.Load(fileName);
-        }
+    if (const TReaderEntry* reader = FindReader(extension)) {
+        return reader->Load(fileName);
     }
     return NotLoaded(extension.empty() ? "no extension" : "no reader takes " + extension + " pictures");
 }

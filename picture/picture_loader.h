@@ -27,6 +27,9 @@ struct TPictureLoad {
 // count: the dot of "pics.old/photo" starts ".old/photo".
 std::string PictureExtension(std::string_view fileName);
 
+// Whether the extension of `fileName` is one that LoadPicture has a reader for.
+bool HasPictureReader(std::string_view fileName);
+
 // Reads the file `fileName` (UTF-8 bytes, "/" separators) with the reader of
 // its extension: ".bmp", ".ico", ".pcx", ".jpg" or ".jpeg".
 TPictureLoad LoadPicture(const std::string& fileName);

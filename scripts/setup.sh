@@ -3,11 +3,17 @@
 # missing and configures and builds the project. Source it from the repository
 # root, or run it directly: `bash scripts/setup.sh [--test]`.
 
+# librsvg2-bin: rsvg-convert renders the application icon's PNG sizes.
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
-                   fontconfig fonts-dejavu-core)
+                   fontconfig fonts-dejavu-core librsvg2-bin)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs xvfb xauth)
+# What installing gives a desktop: validators of the menu entry and the
+# metainfo, man for the manual pages, bash-completion for the converter's
+# completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, and xprop for
+# the window's class on the X server.
+QV_TEST_PACKAGES+=(desktop-file-utils appstream man-db bash-completion dpkg-dev x11-utils)
 # The fuzz targets (scripts/fuzz.sh): clang, and libFuzzer's and the sanitizers'
 # runtimes, which libclang-rt-14-dev holds and clang only recommends.
 QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -311,7 +311,7 @@ TEST_F(CliProgram, HelpAndVersionGoToStandardOutput)
 
     const auto version = RunConverter({"-V"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "qvtarvel-convert 0.0.1\n");
+    EXPECT_EQ(version.out, std::string("qvtarvel-convert ") + QV_PROJECT_VERSION + "\n");
 }
 
 TEST_F(CliProgram, ProgressOnlyWhenStandardErrorIsATerminal)

@@ -2,19 +2,26 @@
 // the screen is photographed (kept as an artefact of the build), and the
 // photograph must show the window centred, its white preview, and text drawn
 // in its controls with a font that has every Cyrillic letter of the captions.
+// Started with a picture, it must show it, with the window class its menu
+// entry names; that photograph is the README's (scripts/screenshot.sh).
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -40,29 +47,54 @@ int DarkPixels(const QImage& image, const QRect& area)
     return dark;
 }
 
-TEST(WindowOnAnXServer, ShowsItsCentredWindowWithCyrillicCaptions)
+// Where the client area lies: without a window manager there is no frame, and
+// the client area is centred, halves going to the even neighbour.
+QRect ClientArea(const QScreen& screen)
 {
+    const QSize screenSize = screen.geometry().size();
+    const auto centre = [](double value) { return static_cast<int>(std::nearbyint(value)); };
+    return {QPoint(centre(screenSize.width() / 2.0 - kClient.width() / 2.0),
+                   centre(screenSize.height() / 2.0 - kClient.height() / 2.0)),
+            kClient};
+}
+
+struct Photograph {
+    QImage screen;
+    QRect window; // the client area on `screen`
+};
+
+// Starts the window with `arguments`, lets it settle, photographs the screen,
+// calls `whileRunning`, and ends the program.
+// QV_SMOKE_PROGRAM, when set, names another copy of the program to start
+// (scripts/screenshot.sh starts one from a folder whose name may be shown).
+Photograph PhotographWindow(const QStringList& arguments, const std::function<void()>& whileRunning = {})
+{
+    const QString other = qEnvironmentVariable("QV_SMOKE_PROGRAM");
     QProcess program;
-    program.start(QV_WINDOW_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    program.start(other.isEmpty() ? QString(QV_WINDOW_PROGRAM) : other, arguments);
+    EXPECT_TRUE(program.waitForStarted(5000));
     QThread::msleep(2500);
 
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(QV_SCREENSHOT);
+    Photograph photograph;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        photograph.screen = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        photograph.window = ClientArea(*screen);
+    }
+    if (whileRunning)
+        whileRunning();
     program.terminate();
     program.waitForFinished(5000);
-    ASSERT_FALSE(shot.isNull());
+    return photograph;
+}
 
-    // Without a window manager there is no frame: the client area is centred,
-    // halves going to the even neighbour.
-    const QSize screenSize = screen->geometry().size();
-    const auto centre = [](double value) { return static_cast<int>(std::nearbyint(value)); };
-    const QPoint origin(centre(screenSize.width() / 2.0 - kClient.width() / 2.0),
-                        centre(screenSize.height() / 2.0 - kClient.height() / 2.0));
-    const QRect window(origin, kClient);
-    ASSERT_TRUE(shot.rect().contains(window));
+TEST(WindowOnAnXServer, ShowsItsCentredWindowWithCyrillicCaptions)
+{
+    const Photograph photograph = PhotographWindow({});
+    const QImage& shot = photograph.screen;
+    shot.save(QV_SCREENSHOT);
+    ASSERT_FALSE(shot.isNull());
+    const QPoint origin = photograph.window.topLeft();
+    ASSERT_TRUE(shot.rect().contains(photograph.window));
 
     // The button face around the controls and the white 128 x 128 preview.
     EXPECT_EQ(shot.pixel(origin + QPoint(2, 2)) & 0xFFFFFF, 0xF0F0F0u);
@@ -81,6 +113,70 @@ TEST(WindowOnAnXServer, ShowsItsCentredWindowWithCyrillicCaptions)
     for (const char* caption : kCaptions)
         for (const char32_t letter : QString::fromUtf8(caption).toUcs4())
             EXPECT_TRUE(metrics.inFontUcs4(letter)) << "no glyph for U+" << std::hex << static_cast<unsigned>(letter);
+}
+
+// The instance part of the class of the window titled `title`, as the X
+// server has it: xwininfo lists "(instance class)" after each window's name.
+// Empty when no such window is listed.
+QString ClassInstanceOf(const QString& title)
+{
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-root", "-tree"});
+    xwininfo.waitForFinished(5000);
+    const QRegularExpression line(R"re(0x[0-9a-f]+ ")re" + QRegularExpression::escape(title) + R"re(": \("([^"]*)" )re");
+    return line.match(QString::fromUtf8(xwininfo.readAllStandardOutput())).captured(1);
+}
+
+// The value of `key` in the menu entry's main group.
+QString DesktopEntryValue(const QString& key)
+{
+    QFile entry(QV_DESKTOP_ENTRY);
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith(key.toUtf8() + "="))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    return {};
+}
+
+// The picture the README shows being converted: the application icon on
+// white, as a 24-bit BMP the window reads.
+QString WritePicture(const QString& path)
+{
+    QImage picture(QV_APP_ICON_PNG);
+    QImage onWhite(picture.size(), QImage::Format_RGB888);
+    onWhite.fill(Qt::white);
+    QPainter painter(&onWhite);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return onWhite.save(path, "BMP") ? path : QString();
+}
+
+TEST(WindowOnAnXServer, OpensThePictureNamedOnItsCommandLineAndTellsTheDesktopItsClass)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = WritePicture(folder.filePath("landscape.bmp"));
+    ASSERT_FALSE(picture.isEmpty());
+
+    QString instance;
+    const Photograph photograph = PhotographWindow({picture}, [&] { instance = ClassInstanceOf(" QV tarvel 0.0.1"); });
+    ASSERT_TRUE(photograph.screen.rect().contains(photograph.window));
+    const QImage client = photograph.screen.copy(photograph.window);
+    client.save(QV_PICTURE_SCREENSHOT);
+    QFile::remove(QV_PICTURE_SCREENSHOT_SOURCE);
+    QFile::copy(picture, QV_PICTURE_SCREENSHOT_SOURCE);
+
+    // The preview shows the picture (the sky's blue at the top, not white),
+    // and the name field its name.
+    const QRgb sky = client.pixel(358, 40);
+    EXPECT_GT(qBlue(sky), qRed(sky) + 40) << std::hex << sky;
+    EXPECT_GT(DarkPixels(client, QRect(200, 50, 75, 20)), 20);
+
+    // On X11 the dock finds the menu entry by the window's class (on Wayland by
+    // the desktop file name, which Qt sends as the application's id).
+    EXPECT_EQ(instance.toStdString(), DesktopEntryValue("StartupWMClass").toStdString());
+    EXPECT_FALSE(instance.isEmpty()) << "no window titled \" QV tarvel 0.0.1\" in xwininfo's list";
 }
 
 } // namespace

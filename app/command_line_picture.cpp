@@ -1,0 +1,24 @@
+#include "app/command_line_picture.h"
+
+#include "picture/picture_loader.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace app {
+
+std::optional<std::string> CommandLinePicture(const std::string& argument)
+{
+    std::error_code error;
+    if (argument.empty() || !picture::HasPictureReader(argument) ||
+        !std::filesystem::is_regular_file(argument, error)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path full = std::filesystem::absolute(argument, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return full.lexically_normal().string();
+}
+
+} // namespace app

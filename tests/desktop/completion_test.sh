@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The converter's bash completion, driven as bash drives it: options (every
+# long option of --help), sizes after -s, folders after -d, pictures by
+# extension as arguments.
+# usage: completion_test.sh CONVERTER COMPLETION_FILE
+set -uo pipefail
+converter=$1
+completion=$2
+
+if [[ ! -r /usr/share/bash-completion/bash_completion ]]; then
+    echo "SKIP: bash-completion is not installed"
+    exit 77
+fi
+# bash-completion's own start-up reads these; it must not see a user's set-up.
+export BASH_COMPLETION_USER_DIR=/nonexistent XDG_DATA_DIRS=/nonexistent
+source /usr/share/bash-completion/bash_completion
+source "$completion"
+PATH="$(dirname "$converter"):$PATH"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# complete WORD...: COMPREPLY for the command line "qvtarvel-convert WORD...",
+# the cursor at the end of the last word; the answers come sorted in $reply.
+complete_words()
+{
+    COMP_WORDS=(qvtarvel-convert "$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    local function
+    function=$(complete -p qvtarvel-convert | sed -n 's/.*-F \([^ ]*\).*/\1/p')
+    "$function" qvtarvel-convert "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    reply=$( ((${#COMPREPLY[@]})) && printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " ")
+}
+
+expect()
+{
+    local what=$1 expected=$2
+    [[ $reply == "$expected" ]] || fail "$what: expected '$expected', got '$reply'"
+}
+
+# Every long option the help lists is offered after "--".
+complete_words --
+for option in $("$converter" --help | grep -E '^ +-' | grep -oE -- '--[a-z][a-z-]*'); do
+    [[ " $reply " == *" $option "* ]] || fail "'--' does not offer $option (offered: $reply)"
+done
+complete_words --out
+expect "--out" "--output --output-dir "
+
+complete_words -s ""
+expect "-s" "128 16 24 256 32 48 64 96 "
+complete_words --size 1
+expect "--size 1" "128 16 "
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir out pics
+touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png
+
+complete_words -d ""
+expect "-d" "out pics "
+complete_words -q ""
+expect "picture argument" "B.JPG a.bmp c.pcx d.jpeg e.ico out pics "
+complete_words -s 16 a
+expect "picture argument after -s N" "a.bmp "
+complete_words -o ""
+expect "-o" "e.ico out pics "
+complete_words --version ""
+expect "after --version" ""
+
+((failures == 0)) || exit 1
+echo "completion: all cases passed"

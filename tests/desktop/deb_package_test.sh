@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` makes a package whose fields are filled in (the libraries
+# dpkg-shlibdeps found, the platform plugins and the font the window needs)
+# and which holds exactly the installed files below /usr.
+# usage: deb_package_test.sh BUILD_DIR INSTALLED_FILES_LIST VERSION
+set -uo pipefail
+build=$1
+expected=$2
+version=$3
+for tool in dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    exit 1
+fi
+deb=$work/qvtarvel_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || { fail "no $(basename "$deb") made:" "$work"/*.deb; exit 1; }
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == qvtarvel ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+[[ $(field Section) == graphics ]] || fail "Section is '$(field Section)'"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ $(field Description) == *$'\n'* ]] || fail "Description has no long text: '$(field Description)'"
+
+# Depends: each package by name; those dpkg-shlibdeps found carry a version.
+depends=$(field Depends)
+declare -A depended
+while read -r name rest; do depended[$name]=$rest; done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//')
+for library in libc6 libstdc++6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6; do
+    [[ -v depended[$library] ]] || fail "Depends lacks $library: $depends"
+    [[ ${depended[$library]-} == \(\>=* ]] || fail "Depends names $library without a version: $depends"
+done
+for package in qt6-qpa-plugins fonts-liberation2; do
+    [[ -v depended[$package] ]] || fail "Depends lacks $package: $depends"
+done
+
+# The contents: the installed files below usr/, nothing else.
+contents=$(dpkg-deb --contents "$deb" | awk '$1 ~ /^-/ { print $NF }' | sed 's|^\./usr/||' | LC_ALL=C sort)
+if [[ $contents != "$(LC_ALL=C sort "$expected")" ]]; then
+    fail "the package's files differ from the expected list"
+    diff <(LC_ALL=C sort "$expected") <(echo "$contents")
+fi
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qvtarvel/copyright)
+grep -qx 'License: MIT' <<<"$copyright" || fail "the copyright file names no MIT licence"
+grep -q 'Permission is hereby granted' <<<"$copyright" || fail "the copyright file lacks the licence text"
+
+((failures == 0)) || exit 1
+echo "package: $(basename "$deb"), Depends: $depends"
