@@ -22,6 +22,37 @@ Failure PngFailure(const char* step, int error)
     return Failure{std::string("PNG ") + step + ": " + spng_strerror(error)};
 }
 
+std::uint32_t Be32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Walks the chunk list before decoding: an ancillary chunk (lower-case first
+// letter) over the limit, or any chunk that runs past the end of the file,
+// fails at once, whatever the library would skip.
+Outcome CheckChunks(std::span<const std::uint8_t> bytes)
+{
+    std::size_t at = sizeof kPngSignature;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t length = Be32(bytes.data() + at);
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        if (std::uint64_t{length} + 12 > bytes.size() - at) {
+            return Failure{"PNG chunk " + type + " of " + std::to_string(length) +
+                           " bytes runs past the end of the file"};
+        }
+        const bool ancillary = (type[0] & 0x20) != 0;
+        if (ancillary && length > kMaxPngChunkBytes) {
+            return Failure{"PNG chunk " + type + " of " + std::to_string(length) + " bytes is over the " +
+                           std::to_string(kMaxPngChunkBytes) + " bytes read"};
+        }
+        if (type == "IEND") {
+            return std::nullopt;
+        }
+        at += std::size_t{length} + 12;
+    }
+    return Failure{"PNG file cut short: no IEND chunk"};
+}
+
 } // namespace
 
 bool HasPngSignature(std::span<const std::uint8_t> bytes)
@@ -34,6 +65,9 @@ Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
     if (!HasPngSignature(bytes)) {
         return Failure{"Not a PNG file (no PNG signature)"};
     }
+    if (const Outcome problem = CheckChunks(bytes)) {
+        return *problem;
+    }
     const Context context(spng_ctx_new(0));
     if (!context) {
         return Failure{"No memory"};
@@ -42,6 +76,7 @@ Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
     // Critical chunks with a bad CRC fail; ancillary ones are dropped.
     spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     spng_set_chunk_limits(ctx, kMaxPngChunkBytes, kMaxPngChunkCache);
+    spng_set_image_limits(ctx, static_cast<std::uint32_t>(kMaxPicturePixels), static_cast<std::uint32_t>(kMaxPicturePixels));
     if (const int error = spng_set_png_buffer(ctx, bytes.data(), bytes.size())) {
         return PngFailure("input", error);
     }
@@ -69,6 +104,10 @@ Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
     // No SPNG_DECODE_GAMMA: the samples are taken as stored.
     if (const int error = spng_decode_image(ctx, image.pixels.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
         return PngFailure("data", error);
+    }
+    // The chunks after the image, up to IEND: their CRCs are checked too.
+    if (const int error = spng_decode_chunks(ctx)) {
+        return PngFailure("trailing chunks", error);
     }
     image.width = static_cast<std::int32_t>(header.width);
     image.height = static_cast<std::int32_t>(header.height);

@@ -4,8 +4,9 @@
 // byte; tRNS becomes alpha; gamma and colour profiles are ignored.
 //
 // A picture of more than kMaxPicturePixels, a bad CRC in a critical chunk, an
-// ancillary chunk over kMaxPngChunkBytes or a file cut short anywhere before
-// its last row fails with a reason; nothing of a failed read is kept.
+// ancillary chunk over kMaxPngChunkBytes, a chunk running past the end of the
+// file, or a file cut short anywhere before its IEND chunk fails with a
+// reason; nothing of a failed read is kept.
 
 #include "picture/read_step.h"
 #include "picture/rgba_image.h"
