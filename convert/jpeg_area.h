@@ -18,7 +18,7 @@ namespace convert {
 
 // How much larger than the result the DCT-scaled picture stays (see the tests
 // against Pillow's box scaling of the full picture).
-inline constexpr int kDctScalingMargin = 2;
+inline constexpr int kDctScalingMargin = 3;
 
 struct JpegHeader {
     std::int32_t width = 0;

@@ -8,6 +8,7 @@
 #include "picture/modern_ico_reader.h"
 #include "picture/png_reader.h"
 #include "platform/gdi_types.h"
+#include "tests/support/modern_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -15,11 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -30,23 +29,6 @@ Bytes ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// The names make_modern_fixtures.py wrote into `folder`; empty when it could not run.
-std::vector<std::string> MakeFixtures(const std::filesystem::path& folder, std::string& why)
-{
-    const std::string script = std::string(QV_SOURCE_DIR) + "/tests/support/make_modern_fixtures.py";
-    const std::string list = (folder / "list.txt").string();
-    const int status = std::system(("/usr/bin/python3 '" + script + "' '" + folder.string() + "' >'" + list + "' 2>&1").c_str());
-    std::ifstream in(list);
-    std::vector<std::string> names;
-    for (std::string line; std::getline(in, line);)
-        names.push_back(line);
-    if (status != 0) {
-        why = names.empty() ? "the fixture script failed" : names.front();
-        names.clear();
-    }
-    return names;
 }
 
 void ExpectSamePixels(const RgbaImage& ours, const qvtest::PilImage& pil)
@@ -70,13 +52,15 @@ TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
 {
     qvtest::TempFolder folder("modern-fixtures");
     std::string why;
-    const std::vector<std::string> names = MakeFixtures(folder.path(), why);
+    const std::vector<std::string> names = testsupport::MakeModernFixtures(folder.path(), why);
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string path = folder / name;
         const std::string extension = name.substr(name.rfind('.'));
+        if (extension == ".jpg")
+            continue; // for the converter's scaling tests
         if (extension == ".ico") {
             const Bytes bytes = ReadAll(path);
             const auto images = picture::ReadIconImagesFile(path);

@@ -150,8 +150,23 @@ def main(folder):
     logo.save(logo_file)
     logo.save(out("pil.ico"), sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])
     magick(logo_file, out("magick.ico"), "-define", "icon:auto-resize=256,48,32,16")
+    logo.save(out("logo.png"))
     os.remove(logo_file)
     os.remove(source)
+
+    # A photo-like picture: smooth shading with texture, no hard edges, for scaling by area.
+    import math
+    photo = Image.new("RGB", (800, 600))
+    photo.putdata([(int(128 + 100 * math.sin(x / 37.0) * math.cos(y / 23.0)), (x * 255) // 800,
+                    int(128 + 60 * math.sin((x + 2 * y) / 9.0) + 60 * math.cos(y / 50.0)))
+                   for y in range(600) for x in range(800)])
+    photo.save(out("photo.jpg"), quality=90)
+    # Soft transparency: colour and alpha both shaded.
+    soft = Image.new("RGBA", (300, 200))
+    soft.putdata([(x * 255 // 300, 200 - y, int(128 + 100 * math.sin(x / 17.0)),
+                   int(255 * (0.5 + 0.5 * math.cos(math.hypot(x - 150, y - 100) / 40.0))))
+                  for y in range(200) for x in range(300)])
+    soft.save(out("soft.png"))
     sys.stdout.write("\n".join(written) + "\n")
     return 0
 
