@@ -3,11 +3,12 @@
 # missing and configures and builds the project. Source it from the repository
 # root, or run it directly: `bash scripts/setup.sh [--test]`.
 
-QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
+QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libspng-dev libgtest-dev
                    fontconfig fonts-dejavu-core)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
-QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs xvfb xauth)
+# libgdk-pixbuf2.0-bin: gdk-pixbuf-csource, which reads the converter's icons back.
+QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth)
 # The fuzz targets (scripts/fuzz.sh): clang, and libFuzzer's and the sanitizers'
 # runtimes, which libclang-rt-14-dev holds and clang only recommends.
 QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
