@@ -12,18 +12,22 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kHelpHead = R"(Turns each PICTURE into a Windows icon file. Pictures: )";
-constexpr std::string_view kHelp = R"(
+// Before the list of the converter's extensions.
+constexpr std::string_view kHelpHead = "Turns each PICTURE into a Windows icon file. Pictures: ";
+// Between that list and the list of the window's extensions.
+constexpr std::string_view kHelpWays = R"(.
+
 The picture is fitted into N x N pixels with its proportions kept, in one of two ways:
-  on white     as the window program makes it: on white, every pure white
-               pixel transparent, everything else opaque (a picture with
-               transparency is first flattened onto white)
-  none         the picture's own transparency (PNG alpha, the BMP alpha mask,
-               the icon's alpha or AND mask); the bands beside it transparent
-By default a picture the window program shows (.bmp, .ico, .pcx, .jpg, .jpeg
-it can read) is made on white, any other (PNG, newer BMP and ICO) keeps its
-own transparency. Icons with alpha are written 32-bit with their alpha; the AND
-mask is set where alpha is below 128 and fully transparent pixels are 0,0,0,0.
+  white   as the window program makes it: on white, every pure white pixel
+          transparent, everything else opaque (a picture with transparency
+          is first flattened onto white)
+  none    the picture's own transparency (PNG alpha, the BMP alpha mask, the
+          icon's alpha or AND mask); the bands beside it transparent
+By default a picture the window program shows (one of )";
+constexpr std::string_view kHelp = R"( that
+its readers take) is made on white; any other (PNG, newer BMP and ICO) keeps
+its own transparency. Icons with alpha are written 32-bit with their alpha; the
+AND mask is set where alpha is below 128, fully transparent pixels are 0,0,0,0.
 
   -s, --size N          icon size in pixels, 1 to 256 (default 32); repeat it
                           to put several sizes into one icon file, in that order
@@ -110,7 +114,8 @@ ParsedCommandLine UsageError(std::string message)
 
 std::string HelpText()
 {
-    return std::string(kHelpHead) + picture::ConverterExtensionList() + ".\n" + std::string(kHelp);
+    return std::string(kHelpHead) + picture::ExtensionList(false) + std::string(kHelpWays) +
+           picture::ExtensionList(true) + std::string(kHelp);
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)

@@ -38,16 +38,22 @@ constexpr const PictureFormat* FindPictureFormat(std::string_view extension)
     return nullptr;
 }
 
-// The extensions the converter reads, as its messages and help list them: ".bmp .ico ...".
-inline std::string ConverterExtensionList()
+// The extensions the converter (or the window's loader) reads, as the
+// messages and the help list them: ".bmp .ico ...".
+inline std::string ExtensionList(bool windowLoader)
 {
     std::string list;
     for (const PictureFormat& format : kPictureFormats) {
-        if (format.readByConverter) {
+        if (windowLoader ? format.readByWindowLoader : format.readByConverter) {
             list += (list.empty() ? "" : " ") + std::string(format.extension);
         }
     }
     return list;
+}
+
+inline std::string ConverterExtensionList()
+{
+    return ExtensionList(false);
 }
 
 } // namespace picture
