@@ -288,6 +288,9 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     }
     if (format->reader == PictureReader::Ico) {
         const picture::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
+        if (!images && shown) {
+            return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
+        }
         if (!images) {
             return Failed(CannotRead(format->reader, images.Reason()));
         }

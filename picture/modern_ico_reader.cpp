@@ -57,10 +57,12 @@ Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool mask
     }
     DibLayout layout;
     layout.width = info.biWidth;
-    layout.height = info.biHeight / 2; // the XOR rows above the AND rows
+    // The XOR rows above the AND rows: twice the height, or (as some writers
+    // put it, and the window's reader takes it) the square's own height.
+    layout.height = info.biHeight == info.biWidth ? info.biHeight : info.biHeight / 2;
     layout.bitCount = info.biBitCount;
     layout.masks = DefaultMasks(layout.bitCount);
-    if (info.biHeight <= 0 || info.biHeight % 2 != 0) {
+    if (info.biHeight <= 0 || (info.biHeight % 2 != 0 && info.biHeight != info.biWidth)) {
         return Failure{"its height " + std::to_string(info.biHeight) + " is not twice a positive number"};
     }
     if (const Outcome problem = CheckDibLayout(layout)) {

@@ -171,6 +171,20 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         } else {
             EXPECT_EQ(OnlyImagePixels(bytes, true), OnlyImagePixels(window, false));
         }
+
+        // The picture's own transparency: the same colours wherever the window's icon is opaque.
+        const auto none =
+            clitest::RunConverter({"-s", std::to_string(c.size), "-b", "none", "--bmp", "-o", converted, picture});
+        ASSERT_EQ(none.exitCode, 0) << none.err;
+        const std::vector<std::uint8_t> own = OnlyImagePixels(clitest::ReadBytes(converted), false);
+        const std::vector<std::uint8_t> keyed = OnlyImagePixels(window, false);
+        ASSERT_EQ(own.size(), keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); i += 4) {
+            if (keyed[i + 3] == 255) {
+                ASSERT_EQ(std::vector<int>(&own[i], &own[i] + 4), std::vector<int>(&keyed[i], &keyed[i] + 4))
+                    << "pixel " << i / 4 % c.size << ", " << i / 4 / c.size;
+            }
+        }
     }
 }
 
