@@ -4,8 +4,9 @@
 // Python's PIL doing the same job where they are installed: nearest
 // neighbour, centred on white, white transparent, written as .ico. Prints the
 // best wall time of several runs, the ratios, and each program's peak resident
-// memory (the largest of its runs, each a fresh child). Exits with 1 when the
-// targets for the 6000 x 4000 photo at 48 pixels are missed.
+// memory (the largest of its runs, each a fresh child). The JPEGs are also
+// scaled by area (--filter area) at 48, 128 and 256 pixels. Exits with 1 when
+// the targets for the 6000 x 4000 photo at 48 pixels are missed, by either filter.
 //
 // The floor is timed twice. In this process it is the decode alone; as the
 // program jpeg_floor it also pays for starting a process, as djpeg and every
@@ -350,6 +351,24 @@ int main(int argc, char** argv)
                 const bool met = ours.ok && ours.seconds <= kMaxRatioToFloor * *floor && ours.peakMiB <= kMaxPeakMiB;
                 std::cout << "  target (at most " << kMaxRatioToFloor << " x the floor process, " << kMaxPeakMiB
                           << " MiB): " << (met ? "met" : "MISSED") << "\n";
+                targetsMet = targetsMet && met;
+            }
+        }
+        if (!input.jpeg) {
+            continue;
+        }
+        // Smooth scaling: libjpeg reduces in the DCT, the rows stream into area averaging.
+        for (const int size : {48, 128, 256}) {
+            const Timing area = RunProgram({converter.string(), "-q", "-f", "area", "-s", std::to_string(size), "-o",
+                                            output.string(), path.string()},
+                                           kRuns);
+            std::cout << "  " << size << " px  qvtarvel-convert -f area" << Ms(area.seconds) << "  x floor "
+                      << Ratio(area.seconds / *floor) << "  peak RSS " << MiB(area.peakMiB)
+                      << (area.ok ? "" : "  (FAILED)") << "\n";
+            if (input.name == inputs[0].name && size == 48) {
+                const bool met = area.ok && area.seconds <= kMaxRatioToFloor * *floor && area.peakMiB <= kMaxPeakMiB;
+                std::cout << "  target for -f area (at most " << kMaxRatioToFloor << " x the floor process, "
+                          << kMaxPeakMiB << " MiB): " << (met ? "met" : "MISSED") << "\n";
                 targetsMet = targetsMet && met;
             }
         }

@@ -32,7 +32,7 @@ int ConvertPictures(const Options& options, MessageSink messages)
         const ConversionResult result =
             clashes[i] ? ConversionResult{false, "its icon " + icon + " would replace the icon of " +
                                                      options.pictures[*clashes[i]] + ", given before it"}
-                       : ConvertPicture(picture, icon, options.sizes, !options.outputFolder.empty());
+                       : ConvertPicture(picture, icon, options.sizes, !options.outputFolder.empty(), options.icon);
         if (!result.converted) {
             ++failed;
             progress.Clear();

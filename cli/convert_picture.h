@@ -1,17 +1,14 @@
 #pragma once
-// The conversion of one picture into one icon file, the way the window does it:
-// the picture is read by the picture loader, painted N x N on white by the
-// preview's painting routine, made into an icon with white transparent, and
-// written by the ICO writer, one image per size.
+// The conversion of one picture into one icon file: its images made (see
+// make_entries.h), one per size, and written through a temporary file.
+
+#include "convert/icon_images.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace cli {
-
-// Every extension the picture loader has a reader for, as the messages list them.
-inline constexpr std::string_view kSupportedExtensions = ".bmp .ico .pcx .jpg .jpeg";
 
 struct ConversionResult {
     bool converted = false;
@@ -28,6 +25,6 @@ bool WouldReplace(const std::string& picture, const std::string& icon);
 // folder and its missing parents are created first. The icon file is replaced
 // only when the whole new file was written; on failure it is left as it was.
 ConversionResult ConvertPicture(const std::string& picture, const std::string& icon, std::span<const int> sizes,
-                                bool makeFolder);
+                                bool makeFolder, const convert::IconOptions& options = {});
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "picture/picture_formats.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -10,12 +12,32 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kHelp = R"(Turns each PICTURE (.bmp, .ico, .pcx, .jpg or .jpeg) into a Windows icon file.
-The picture is fitted into N x N pixels with its proportions kept, on white,
-and every pure white pixel of the icon is transparent.
+// Before the list of the converter's extensions.
+constexpr std::string_view kHelpHead = "Turns each PICTURE into a Windows icon file. Pictures: ";
+// Between that list and the list of the window's extensions.
+constexpr std::string_view kHelpWays = R"(.
+
+The picture is fitted into N x N pixels with its proportions kept, in one of two ways:
+  white   as the window program makes it: on white, every pure white pixel
+          transparent, everything else opaque (a picture with transparency
+          is first flattened onto white)
+  none    the picture's own transparency (PNG alpha, the BMP alpha mask, the
+          icon's alpha or AND mask); the bands beside it transparent
+By default a picture the window program shows (one of )";
+constexpr std::string_view kHelp = R"( that
+its readers take) is made on white; any other (PNG, newer BMP and ICO) keeps
+its own transparency. Icons with alpha are written 32-bit with their alpha; the
+AND mask is set where alpha is below 128, fully transparent pixels are 0,0,0,0.
 
   -s, --size N          icon size in pixels, 1 to 256 (default 32); repeat it
                           to put several sizes into one icon file, in that order
+  -b, --background B    white (the window's way) or none (the picture's own
+                          transparency); default: see above
+  -f, --filter F        nearest (default: the window's sampling) or area (each
+                          pixel the average of the area it covers; smooth)
+      --png             store every image PNG-compressed
+      --bmp             store every image in the classic layout (as the window)
+                          (default: 256-pixel images PNG-compressed, others classic)
   -o, --output FILE     write the icon to FILE (only with one PICTURE)
   -d, --output-dir DIR  write every icon into DIR as NAME.ico, creating DIR
                           and its missing parents
@@ -34,12 +56,19 @@ Exit status: 0 when every picture was converted, 1 when any failed, 2 for a
 usage error.
 )";
 
-constexpr char kShortOptions[] = ":s:o:d:qhV";
+constexpr char kShortOptions[] = ":s:o:d:b:f:qhV";
+// Long options without a short form.
+constexpr int kPngOption = 0x100;
+constexpr int kBmpOption = 0x101;
 
 constexpr option kLongOptions[] = {
     {"size", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
+    {"background", required_argument, nullptr, 'b'},
+    {"filter", required_argument, nullptr, 'f'},
+    {"png", no_argument, nullptr, kPngOption},
+    {"bmp", no_argument, nullptr, kBmpOption},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -50,6 +79,9 @@ constexpr option kLongOptions[] = {
 std::string OptionName(int letter)
 {
     for (const option& o : kLongOptions) {
+        if (o.name != nullptr && o.val == letter && letter > 0xFF) {
+            return std::string("--") + o.name;
+        }
         if (o.name != nullptr && o.val == letter) {
             return std::string("-") + static_cast<char>(letter) + " (--" + o.name + ")";
         }
@@ -80,9 +112,10 @@ ParsedCommandLine UsageError(std::string message)
 
 } // namespace
 
-std::string_view HelpText()
+std::string HelpText()
 {
-    return kHelp;
+    return std::string(kHelpHead) + picture::ExtensionList(false) + std::string(kHelpWays) +
+           picture::ExtensionList(true) + std::string(kHelp);
 }
 
 std::string VersionLine()
@@ -138,6 +171,28 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             target = optarg;
             break;
         }
+        case 'b':
+        case 'f': {
+            const std::string_view value = optarg;
+            if (letter == 'b' && (value == "white" || value == "none")) {
+                options.icon.background = value == "white" ? convert::Background::White : convert::Background::None;
+            } else if (letter == 'f' && (value == "nearest" || value == "area")) {
+                options.icon.filter = value == "area" ? convert::Filter::Area : convert::Filter::Nearest;
+            } else {
+                return UsageError(OptionName(letter) + " must be " + (letter == 'b' ? "white or none" : "nearest or area") +
+                                  ", not '" + optarg + "'");
+            }
+            break;
+        }
+        case kPngOption:
+        case kBmpOption: {
+            const convert::Storage chosen = letter == kPngOption ? convert::Storage::Png : convert::Storage::Bmp;
+            if (options.icon.storage != convert::Storage::Default && options.icon.storage != chosen) {
+                return UsageError("--png and --bmp cannot be used together");
+            }
+            options.icon.storage = chosen;
+            break;
+        }
         case 'q':
             options.quiet = true;
             break;
@@ -152,7 +207,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         default: { // '?'
             // A known letter here means its long form was given a value it does not take.
             const std::string_view letters(kShortOptions);
-            if (optopt != 0 && letters.find(static_cast<char>(optopt)) != std::string_view::npos) {
+            if (optopt > 0xFF || (optopt != 0 && letters.find(static_cast<char>(optopt)) != std::string_view::npos)) {
                 return UsageError("option " + OptionName(optopt) + " takes no value");
             }
             if (optopt != 0) {

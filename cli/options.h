@@ -3,6 +3,8 @@
 // pictures in any order, "--" ends the options, long options may be shortened
 // while they stay unambiguous and take their value after "=" or as the next argument.
 
+#include "convert/icon_images.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +12,12 @@
 namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
-inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-q] PICTURE...\n";
+inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area] [--png | --bmp] [-q] PICTURE...\n";
 inline constexpr int kDefaultIconSize = 32;
 inline constexpr int kMaxIconSize = 256;
 
 // The whole text of --help.
-std::string_view HelpText();
+std::string HelpText();
 // "qvtarvel-convert VERSION\n", the version being the project's (the build passes it in).
 std::string VersionLine();
 
@@ -27,6 +29,8 @@ struct Options {
     std::string outputFile;   // -o: the one icon file; empty when not given
     std::string outputFolder; // -d: the folder for every icon; empty when not given
     bool quiet = false;
+    // --background, --filter, --png / --bmp.
+    convert::IconOptions icon;
     std::vector<std::string> pictures;
 };
 

@@ -2,12 +2,13 @@
 // builders: a few small valid pictures of every kind each reader takes, and
 // some that break a rule on purpose, so the fuzzer starts inside every branch.
 //
-// usage: make_seeds OUTDIR   (writes OUTDIR/bmp, pcx, jpeg, ico)
+// usage: make_seeds OUTDIR   (writes OUTDIR/bmp, pcx, jpeg, ico, png)
 
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/ico_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/pcx_fixtures.h"
+#include "tests/support/png_fixtures.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -152,6 +153,25 @@ void IcoSeeds(SeedFolder& out)
     out.Add(SolidIco(16, 0xFFFFFFFF));
 }
 
+// PNGs built byte by byte, a broken one, and icons holding PNG images.
+void PngSeeds(SeedFolder& png, SeedFolder& ico)
+{
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 5 * 3; ++i)
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 17), 40, 200, static_cast<std::uint8_t>(i * 16)});
+    const Bytes small = testsupport::MakePng(5, 3, rgba);
+    png.Add(small);
+    png.Add(testsupport::WithChunkAfterHeader(small, testsupport::PngChunk("tEXt", {'a', 0, 'b'})));
+    for (const Bytes& image : {small, testsupport::MakePng(1, 1, {1, 2, 3, 4})}) {
+        Bytes icon = {0, 0, 1, 0, 1, 0, 5, 3, 0, 0, 1, 0, 32, 0};
+        for (int k = 0; k < 4; ++k)
+            icon.push_back(static_cast<std::uint8_t>(image.size() >> (8 * k)));
+        icon.insert(icon.end(), {22, 0, 0, 0});
+        icon.insert(icon.end(), image.begin(), image.end());
+        ico.Add(icon);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,10 +186,12 @@ int main(int argc, char** argv)
         SeedFolder pcxFolder(root, "pcx");
         SeedFolder jpeg(root, "jpeg");
         SeedFolder ico(root, "ico");
+        SeedFolder png(root, "png");
         BmpSeeds(bmp);
         PcxSeeds(pcxFolder);
         JpegSeeds(jpeg);
         IcoSeeds(ico);
+        PngSeeds(png, ico);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seeds: %s\n", error.what());
         return 1;

@@ -15,6 +15,15 @@ inline constexpr std::uint16_t kBmpSignature = 0x4D42;
 inline constexpr int kBmpFileHeaderSize = 14;
 inline constexpr int kBmpInfoHeaderSize = 40;
 inline constexpr int kBmpCoreHeaderSize = 12;
+// The longer headers of later Windows versions: the 40 bytes and then the
+// red, green, blue (52) and alpha (56) masks, colour space (108) and profile (124).
+inline constexpr int kBmpV2HeaderSize = 52;
+inline constexpr int kBmpV3HeaderSize = 56;
+inline constexpr int kBmpV4HeaderSize = 108;
+inline constexpr int kBmpV5HeaderSize = 124;
+
+// Compressions beyond platform::BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS.
+inline constexpr std::uint32_t kBmpAlphaBitFields = 6;
 
 #pragma pack(push, 1)
 struct BmpFileHeader {
@@ -35,5 +44,15 @@ struct BmpCoreHeaderBody {
     std::uint16_t bcBitCount;
 };
 static_assert(sizeof(BmpCoreHeaderBody) == kBmpCoreHeaderSize - 4);
+
+// The masks that follow the 40 bytes of a longer header, or the 40-byte header
+// itself with BI_BITFIELDS (three) or alpha bit fields (four).
+struct BmpChannelMasks {
+    std::uint32_t red;
+    std::uint32_t green;
+    std::uint32_t blue;
+    std::uint32_t alpha;
+};
+static_assert(sizeof(BmpChannelMasks) == kBmpV3HeaderSize - kBmpInfoHeaderSize);
 
 } // namespace picture

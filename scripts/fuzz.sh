@@ -10,7 +10,8 @@
 # --runs N: each target runs N inputs, its seeds first, in a corpus folder
 #   of its own that starts empty; what scripts/test.sh does to keep the
 #   targets building and passing.
-# TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer (default: all).
+# TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
+#   png_fuzzer modern_bmp_fuzzer modern_ico_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
@@ -21,17 +22,19 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
 
 QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
-QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer)
+QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
+                 png_fuzzer modern_bmp_fuzzer modern_ico_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
 
 # The public test-data folder each target takes its seeds from.
 qv_public_folder()
 {
     case $1 in
-    bmp_fuzzer) echo bmp ;;
+    bmp_fuzzer | modern_bmp_fuzzer) echo bmp ;;
     pcx_fuzzer) echo pcx ;;
     jpeg_fuzzer) echo jpeg ;;
-    ico_fuzzer | ico_round_trip_fuzzer) echo ico ;;
+    ico_fuzzer | ico_round_trip_fuzzer | modern_ico_fuzzer) echo ico ;;
+    png_fuzzer) echo png ;;
     esac
 }
 
@@ -53,8 +56,11 @@ qv_fuzz_seeds()
     "$QV_FUZZ_DIR/bin/make_seeds" "$QV_FUZZ_DIR/seeds/fixtures" >/dev/null
     cp "$QV_FUZZ_DIR/seeds/fixtures/$public/"* "$seeds/"
     if [[ -d $QV_PUBLIC_TESTDATA/$public ]]; then
-        find "$QV_PUBLIC_TESTDATA/$public" -type f ! -name '*.md' ! -name '*.png' \
-            -exec cp -t "$seeds/" {} +
+        # PNGs elsewhere are reference renderings, not inputs.
+        local skip='*.png'
+        [[ $public == png ]] && skip='*.md'
+        find "$QV_PUBLIC_TESTDATA/$public" -type f ! -name '*.md' ! -name "$skip" \
+            -exec cp --backup=numbered -t "$seeds/" {} +
     fi
     echo "$seeds"
 }

@@ -4,11 +4,12 @@
 # root, or run it directly: `bash scripts/setup.sh [--test]`.
 
 # librsvg2-bin: rsvg-convert renders the application icon's PNG sizes.
-QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
+QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libspng-dev libgtest-dev
                    fontconfig fonts-dejavu-core librsvg2-bin)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
-QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs xvfb xauth)
+# libgdk-pixbuf2.0-bin: gdk-pixbuf-csource, which reads the converter's icons back.
+QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth)
 # What installing gives a desktop: validators of the menu entry and the
 # metainfo, man for the manual pages, bash-completion for the converter's
 # completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, and xprop for

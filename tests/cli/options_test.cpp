@@ -55,6 +55,32 @@ TEST(CliOptions, ValidCommandLines)
     }
 }
 
+TEST(CliOptions, WaysFiltersAndStorage)
+{
+    using convert::Background;
+    using convert::Filter;
+    using convert::Storage;
+    const struct {
+        std::vector<std::string> arguments;
+        Background background;
+        Filter filter;
+        Storage storage;
+    } cases[] = {
+        {{"a.png"}, Background::Default, Filter::Nearest, Storage::Default},
+        {{"-b", "none", "-f", "area", "a.png"}, Background::None, Filter::Area, Storage::Default},
+        {{"--background=white", "--filter", "nearest", "--png", "a.png"}, Background::White, Filter::Nearest,
+         Storage::Png},
+        {{"--bmp", "--bmp", "--back", "none", "a.png"}, Background::None, Filter::Nearest, Storage::Bmp},
+    };
+    for (const auto& c : cases) {
+        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        EXPECT_EQ(parsed.options.icon.background, c.background);
+        EXPECT_EQ(parsed.options.icon.filter, c.filter);
+        EXPECT_EQ(parsed.options.icon.storage, c.storage);
+    }
+}
+
 TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
 {
     const struct {
@@ -107,6 +133,10 @@ TEST(CliOptions, UsageErrors)
         {"unknown short option", {"-x", "a.bmp"}, "'-x'"},
         {"unknown option in a cluster", {"-qz", "a.bmp"}, "'-z'"},
         {"unknown long option", {"--colour", "a.bmp"}, "'--colour'"},
+        {"unknown background", {"-b", "black", "a.bmp"}, "white or none, not 'black'"},
+        {"unknown filter", {"--filter=bicubic", "a.bmp"}, "nearest or area, not 'bicubic'"},
+        {"--png and --bmp", {"--png", "--bmp", "a.bmp"}, "cannot be used together"},
+        {"--png with a value", {"--png=yes", "a.bmp"}, "--png takes no value"},
         {"ambiguous abbreviation", {"--out", "x", "a.bmp"}, "'--out'"},
         {"value for an option without one", {"--quiet=yes", "a.bmp"}, "takes no value"},
     };

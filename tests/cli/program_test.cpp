@@ -1,11 +1,13 @@
 // The built converter run on picture files the tests write into a fresh folder:
 // the icons it writes, its messages, and its exit status.
 
+#include "cli/options.h"
 #include "picture/ico_format.h"
 #include "tests/cli/program_run.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/png_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,8 +39,15 @@ struct IcoImageSeen {
     int entryWidth;
     int entryHeight;
     int headerWidth;
-    int headerHeight; // twice the height: XOR image and AND mask
+    int headerHeight; // twice the height (XOR image and AND mask); a PNG image's own height
+    bool png;         // PNG-compressed
 };
+
+// Big-endian 32 bits, as PNG stores its numbers.
+int Be32(const std::uint8_t* p)
+{
+    return static_cast<int>(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+}
 
 // The images an .ico file lists, each checked to lie inside the file; empty
 // with a test failure when the file is not an icon file.
@@ -70,8 +79,11 @@ std::vector<IcoImageSeen> IcoImages(const std::string& path)
             return {};
         }
         std::memcpy(&header, bytes.data() + entry.dwImageOffset, sizeof header);
-        images.push_back({entry.bWidth ? entry.bWidth : 256, entry.bHeight ? entry.bHeight : 256, header.biWidth,
-                          header.biHeight});
+        const std::uint8_t* const image = bytes.data() + entry.dwImageOffset;
+        const bool png = image[0] == 0x89 && image[1] == 'P' && image[2] == 'N' && image[3] == 'G';
+        // A PNG image: its IHDR chunk gives width and height at bytes 16 and 20.
+        images.push_back({entry.bWidth ? entry.bWidth : 256, entry.bHeight ? entry.bHeight : 256,
+                          png ? Be32(image + 16) : header.biWidth, png ? Be32(image + 20) : header.biHeight, png});
         end = std::max(end, imageEnd);
     }
     EXPECT_EQ(end, bytes.size()) << "bytes after the last image";
@@ -84,7 +96,9 @@ std::vector<int> IcoSizes(const std::string& path)
     for (const IcoImageSeen& image : IcoImages(path)) {
         EXPECT_EQ(image.entryWidth, image.entryHeight);
         EXPECT_EQ(image.headerWidth, image.entryWidth);
-        EXPECT_EQ(image.headerHeight, 2 * image.entryWidth);
+        EXPECT_EQ(image.headerHeight, (image.png ? 1 : 2) * image.entryWidth);
+        // 256 pixels PNG-compressed, every smaller size in the classic layout: the default storage.
+        EXPECT_EQ(image.png, image.entryWidth == 256);
         sizes.push_back(image.entryWidth);
     }
     return sizes;
@@ -148,12 +162,14 @@ TEST_F(CliProgram, AMissingPictureFailsAloneAndTheOthersAreConverted)
 // reason, and no icon file left behind.
 TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
 {
-    testsupport::BmpSpec rle;
-    rle.bitCount = 8;
-    rle.compression = platform::BI_RLE8;
-    rle.width = 4;
-    rle.height = 2;
-    rle.colours = testsupport::DistinctColours(256);
+    // No reader takes a BMP holding a JPEG.
+    testsupport::BmpSpec compressedAsJpeg;
+    compressedAsJpeg.bitCount = 24;
+    compressedAsJpeg.compression = 4;
+    compressedAsJpeg.width = 4;
+    compressedAsJpeg.height = 2;
+    testsupport::Bytes badCrc = testsupport::MakePng(2, 2, std::vector<std::uint8_t>(16, 0x80));
+    badCrc[testsupport::kPngHeaderCrcAt] ^= 0xFF;
     const std::string file = Write("plain-file", {'x'});
     const std::string folder = temp / "folder.bmp";
     fs::create_directory(folder);
@@ -173,8 +189,10 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
          temp / "text.ico"},
         {"not a JPEG", {Write("text.jpg", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a JPEG picture"},
          temp / "text.ico"},
-        {"run-length compressed BMP", {Write("rle.bmp", testsupport::MakeBmp(rle))}, {"cannot be drawn: "},
-         temp / "rle.ico"},
+        {"JPEG-compressed BMP", {Write("jpeg-in.bmp", testsupport::MakeBmp(compressedAsJpeg))},
+         {"cannot be read as a BMP picture: ", "compression 4"}, temp / "jpeg-in.ico"},
+        {"PNG with a bad header CRC", {Write("bad-crc.png", badCrc)}, {"cannot be read as a PNG picture: "},
+         temp / "bad-crc.ico"},
         {"output under a regular file",
          {"-o", file + "/sub/out.ico", Write("good1.bmp", Picture(2, 2))}, {"cannot write", file + "/sub/out.ico"},
          file + "/sub/out.ico"},
@@ -304,9 +322,9 @@ TEST_F(CliProgram, HelpAndVersionGoToStandardOutput)
     const auto help = RunConverter({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_THAT(help.out,
-                testing::StartsWith("usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-q] PICTURE...\n"));
-    for (const char* option : {"--size", "--output", "--output-dir", "--quiet", "--help", "--version"})
+    EXPECT_THAT(help.out, testing::StartsWith(std::string(cli::kUsageLine)));
+    for (const char* option : {"--size", "--output", "--output-dir", "--background", "--filter", "--png", "--bmp",
+                               "--quiet", "--help", "--version", ".png"})
         EXPECT_THAT(help.out, HasSubstr(option));
 
     const auto version = RunConverter({"-V"});

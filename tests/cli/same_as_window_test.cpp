@@ -12,6 +12,9 @@
 #include "icon/icon_maker.h"
 #include "icon/icon_object.h"
 #include "icon/preview_painter.h"
+#include "picture/ico_format.h"
+#include "picture/modern_ico_reader.h"
+#include "picture/png_reader.h"
 #include "picture/raster_bitmap.h"
 #include "tests/cli/program_run.h"
 #include "tests/elements/harness/scheme_harness.h"
@@ -21,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,26 @@ std::vector<std::uint8_t> IcoPicture(const schemetest::TempFolder& temp, int siz
     const std::string path = temp / "made-for-input.ico";
     icon.SaveToFile(path);
     return clitest::ReadBytes(path);
+}
+
+// The RGBA pixels of an icon file's one image: a PNG one decoded, a classic
+// one with its alpha from the AND mask (the window's icons have no other), 0,
+// 0, 0, 0 where transparent.
+std::vector<std::uint8_t> OnlyImagePixels(const std::vector<std::uint8_t>& file, bool png)
+{
+    picture::ICONDIRENTRY entry{};
+    if (file.size() < 22)
+        return {};
+    std::memcpy(&entry, file.data() + 6, sizeof entry);
+    const std::span<const std::uint8_t> image(file.data() + entry.dwImageOffset, entry.dwBytesInRes);
+    picture::Expected<picture::RgbaImage> pixels = png ? picture::ReadPng(image) : picture::DecodeIconDib(image, true);
+    EXPECT_TRUE(pixels) << pixels.Reason();
+    if (!pixels)
+        return {};
+    for (std::size_t i = 0; i < pixels->pixels.size(); i += 4)
+        if (pixels->pixels[i + 3] == 0)
+            std::fill_n(&pixels->pixels[i], 4, 0);
+    return pixels->pixels;
 }
 
 TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
@@ -130,9 +156,35 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         ASSERT_FALSE(window.empty()) << "the window's chain wrote nothing";
 
         const std::string converted = temp / "converted.ico";
-        const auto run = clitest::RunConverter({"-s", std::to_string(c.size), "-o", converted, picture});
+        // The window's way asked for by name, stored in the window's layout: the same bytes at every size.
+        const auto run = clitest::RunConverter(
+            {"-s", std::to_string(c.size), "-b", "white", "-f", "nearest", "--bmp", "-o", converted, picture});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(clitest::ReadBytes(converted) == window) << "the converter's icon differs from the window's";
+
+        // By default too; at 256 the same pixels, PNG-compressed.
+        const auto byDefault = clitest::RunConverter({"-s", std::to_string(c.size), "-o", converted, picture});
+        ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+        const std::vector<std::uint8_t> bytes = clitest::ReadBytes(converted);
+        if (c.size < 256) {
+            EXPECT_TRUE(bytes == window) << "the default differs from the window's icon";
+        } else {
+            EXPECT_EQ(OnlyImagePixels(bytes, true), OnlyImagePixels(window, false));
+        }
+
+        // The picture's own transparency: the same colours wherever the window's icon is opaque.
+        const auto none =
+            clitest::RunConverter({"-s", std::to_string(c.size), "-b", "none", "--bmp", "-o", converted, picture});
+        ASSERT_EQ(none.exitCode, 0) << none.err;
+        const std::vector<std::uint8_t> own = OnlyImagePixels(clitest::ReadBytes(converted), false);
+        const std::vector<std::uint8_t> keyed = OnlyImagePixels(window, false);
+        ASSERT_EQ(own.size(), keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); i += 4) {
+            if (keyed[i + 3] == 255) {
+                ASSERT_EQ(std::vector<int>(&own[i], &own[i] + 4), std::vector<int>(&keyed[i], &keyed[i] + 4))
+                    << "pixel " << i / 4 % c.size << ", " << i / 4 / c.size;
+            }
+        }
     }
 }
 

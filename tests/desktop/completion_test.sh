@@ -49,6 +49,10 @@ done
 complete_words --out
 expect "--out" "--output --output-dir "
 
+complete_words -b ""
+expect "-b" "none white "
+complete_words --filter a
+expect "--filter a" "area "
 complete_words -s ""
 expect "-s" "128 16 24 256 32 48 64 96 "
 complete_words --size 1
@@ -58,12 +62,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir out pics
-touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png
+touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png h.gif
 
 complete_words -d ""
 expect "-d" "out pics "
 complete_words -q ""
-expect "picture argument" "B.JPG a.bmp c.pcx d.jpeg e.ico out pics "
+expect "picture argument" "B.JPG a.bmp c.pcx d.jpeg e.ico g.png out pics "
 complete_words -s 16 a
 expect "picture argument after -s N" "a.bmp "
 complete_words -o ""

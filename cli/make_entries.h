@@ -1,0 +1,27 @@
+#pragma once
+// The images of one picture's icon, one per size: the picture read by the
+// reader its extension names in the format table, made the way the options
+// and the default rule ask for, and stored as they ask.
+//
+// The default rule: a picture the window shows is made the window's way (on
+// white, byte for byte as the window makes it when scaled by nearest pixel);
+// any other picture keeps its own transparency.
+
+#include "convert/icon_entries.h"
+#include "convert/icon_images.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct MadeEntries {
+    std::vector<convert::IconEntry> entries; // one per size, in order
+    std::string failure;                     // why not, as a phrase after the picture's name; empty when made
+};
+
+MadeEntries MakeIconEntries(const std::string& picture, std::span<const int> sizes,
+                            const convert::IconOptions& options);
+
+} // namespace cli

@@ -1,0 +1,46 @@
+#pragma once
+// Area averaging ("box" scaling with fractional edges): each output pixel is
+// the mean of the source area it covers, weighted by how much of each source
+// pixel lies inside, computed on alpha-premultiplied values and rounded to
+// nearest. Rows are fed one at a time, top first, so a decoder can stream
+// them; only the output is held, as sums.
+
+#include "picture/rgba_image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace convert {
+
+class AreaScaler {
+public:
+    // Both sizes positive.
+    AreaScaler(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height);
+
+    // Source row `y` (RGBA, straight alpha, sourceWidth pixels); rows come in order.
+    void AddRow(std::int32_t y, const std::uint8_t* rgba);
+    // Every pixel alpha 255: the alpha sums are skipped.
+    void AddOpaqueRow(std::int32_t y, const std::uint8_t* rgb, int bytesPerPixel, bool bgr);
+
+    // The scaled picture (straight alpha), once every row was added.
+    picture::RgbaImage Result() const;
+
+private:
+    struct Weight {
+        std::int32_t index; // the other side's pixel
+        double weight;
+    };
+    void Accumulate(std::int32_t y);
+
+    std::int32_t sourceWidth_, sourceHeight_, width_, height_;
+    // Per source column and source row: the output columns / rows it covers and by how much.
+    std::vector<std::vector<Weight>> columns_;
+    std::vector<std::vector<Weight>> rows_;
+    std::vector<double> row_;  // the current source row, scaled across, premultiplied
+    std::vector<double> sums_; // width x height x 4
+};
+
+// One whole picture scaled to width x height.
+picture::RgbaImage ScaleArea(const picture::RgbaImage& source, std::int32_t width, std::int32_t height);
+
+} // namespace convert

@@ -1,0 +1,44 @@
+#include "convert/bitmap_pixels.h"
+
+#include "platform/gdi.h"
+#include "platform/gdi_scope.h"
+
+#include <new>
+
+namespace convert {
+
+picture::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bitmap)
+{
+    const platform::HBITMAP handle = bitmap.GetHandle();
+    if (!handle) {
+        return picture::Failure{"the picture cannot be drawn"};
+    }
+    picture::RgbaImage image;
+    image.width = bitmap.Width();
+    image.height = bitmap.Height();
+    try {
+        image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    } catch (const std::bad_alloc&) {
+        return picture::Failure{"No memory"};
+    }
+    platform::BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -image.height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = platform::BI_RGB;
+    const platform::ScreenDc screen;
+    if (platform::GetDIBits(screen, handle, 0, static_cast<unsigned>(image.height), image.pixels.data(), &info,
+                            platform::DIB_RGB_COLORS) != image.height) {
+        return picture::Failure{"cannot take the picture's pixels"};
+    }
+    // Blue, green, red, unused into red, green, blue, opaque.
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        std::swap(image.pixels[i], image.pixels[i + 2]);
+        image.pixels[i + 3] = 255;
+    }
+    return image;
+}
+
+} // namespace convert

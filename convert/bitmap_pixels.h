@@ -1,0 +1,13 @@
+#pragma once
+// A picture the window's readers made, as opaque RGBA: the colours the window
+// draws, for the converter's scaling and its pictures' own transparency.
+
+#include "picture/raster_bitmap.h"
+#include "picture/read_step.h"
+#include "picture/rgba_image.h"
+
+namespace convert {
+
+picture::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bitmap);
+
+} // namespace convert

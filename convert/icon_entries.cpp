@@ -1,0 +1,160 @@
+#include "convert/icon_entries.h"
+
+#include "convert/icon_pixels.h"
+#include "convert/png_writer.h"
+#include "icon/icon_object.h"
+#include "picture/modern_ico_reader.h"
+#include "platform/atomic_file.h"
+#include "platform/stream.h"
+
+#include <cstring>
+#include <limits>
+
+namespace convert {
+
+namespace {
+
+using picture::ICONDIR;
+using picture::ICONDIRENTRY;
+
+constexpr std::uint8_t kAlphaHalf = 128;
+
+ICONDIRENTRY TrueColourEntry(std::int32_t size, std::size_t bytes)
+{
+    ICONDIRENTRY entry{};
+    entry.bWidth = static_cast<std::uint8_t>(size & 0xFF); // 256 is stored as 0
+    entry.bHeight = static_cast<std::uint8_t>(size & 0xFF);
+    entry.wPlanes = 1;
+    entry.wBitCount = 32;
+    entry.dwBytesInRes = static_cast<std::uint32_t>(bytes);
+    return entry;
+}
+
+void Append(std::vector<std::uint8_t>& out, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+} // namespace
+
+picture::Expected<IconEntry> WindowEntry(platform::HICON handle)
+{
+    const auto object = icon::TIconObject::CreateIconObject();
+    object->SetHandle(handle);
+    if (object->IsEmpty()) {
+        return picture::Failure{"no icon was made"};
+    }
+    icon::TIconObject* const list[] = {object.get()};
+    platform::TMemoryStream stream;
+    const icon::IcoSaveResult written = icon::WriteIcons(list, 0, stream);
+    if (!written.written) {
+        return picture::Failure{written.reason};
+    }
+    const std::vector<std::uint8_t>& bytes = stream.Bytes();
+    constexpr std::size_t kHead = sizeof(ICONDIR) + sizeof(ICONDIRENTRY);
+    IconEntry entry;
+    std::memcpy(&entry.directory, bytes.data() + sizeof(ICONDIR), sizeof(ICONDIRENTRY));
+    entry.data.assign(bytes.begin() + kHead, bytes.end());
+    return entry;
+}
+
+IconEntry ClassicEntry(const picture::RgbaImage& image)
+{
+    const std::int32_t size = image.width;
+    const std::size_t maskRow = static_cast<std::size_t>((size + 31) / 32 * 4);
+    platform::BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = size;
+    header.biHeight = 2 * size;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = platform::BI_RGB;
+    const std::size_t xorBytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    header.biSizeImage = static_cast<std::uint32_t>(xorBytes + maskRow * static_cast<std::size_t>(size));
+
+    IconEntry entry;
+    Append(entry.data, &header, sizeof header);
+    std::vector<std::uint8_t> mask(maskRow * static_cast<std::size_t>(size), 0);
+    for (std::int32_t row = 0; row < size; ++row) {
+        const std::int32_t y = size - 1 - row; // bottom row first
+        for (std::int32_t x = 0; x < size; ++x) {
+            const std::uint8_t* p = image.Pixel(x, y);
+            const std::uint8_t bgra[4] = {p[2], p[1], p[0], p[3]};
+            if (p[3] == 0) {
+                entry.data.insert(entry.data.end(), 4, 0);
+            } else {
+                Append(entry.data, bgra, 4);
+            }
+            if (p[3] < kAlphaHalf) {
+                mask[static_cast<std::size_t>(row) * maskRow + static_cast<std::size_t>(x / 8)] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    Append(entry.data, mask.data(), mask.size());
+    entry.directory = TrueColourEntry(size, entry.data.size());
+    return entry;
+}
+
+picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image)
+{
+    picture::RgbaImage cleared = image;
+    ClearTransparent(cleared);
+    picture::Expected<std::vector<std::uint8_t>> png = EncodePng(cleared);
+    if (!png) {
+        return picture::Failure{png.Reason()};
+    }
+    IconEntry entry;
+    entry.data = std::move(*png);
+    entry.directory = TrueColourEntry(image.width, entry.data.size());
+    return entry;
+}
+
+picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry)
+{
+    picture::Expected<picture::RgbaImage> pixels = picture::DecodeIconDib(entry.data, true);
+    if (pixels) {
+        ClearTransparent(*pixels);
+    }
+    return pixels;
+}
+
+icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const std::string& path)
+{
+    if (entries.empty() || entries.size() > std::numeric_limits<std::uint16_t>::max()) {
+        return {false, "an icon file holds 1 to 65535 images, not " + std::to_string(entries.size())};
+    }
+    std::vector<std::uint8_t> bytes;
+    const ICONDIR head{0, picture::kIcoTypeIcon, static_cast<std::uint16_t>(entries.size())};
+    Append(bytes, &head, sizeof head);
+    std::uint64_t offset = sizeof head + entries.size() * sizeof(ICONDIRENTRY);
+    for (const IconEntry& entry : entries) {
+        if (offset + entry.data.size() > std::numeric_limits<std::uint32_t>::max()) {
+            return {false, "the icons are too large for an ICO file"};
+        }
+        ICONDIRENTRY directory = entry.directory;
+        directory.dwImageOffset = static_cast<std::uint32_t>(offset);
+        Append(bytes, &directory, sizeof directory);
+        offset += entry.data.size();
+    }
+    for (const IconEntry& entry : entries) {
+        Append(bytes, entry.data.data(), entry.data.size());
+    }
+    platform::TAtomicFileStream file(path);
+    if (!file.IsOpen()) {
+        return {false, file.Error()};
+    }
+    const std::int64_t written = file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (written != static_cast<std::int64_t>(bytes.size())) {
+        return {false, file.Error().empty() ? "short write: the file took " + std::to_string(written) + " of " +
+                                                  std::to_string(bytes.size()) + " bytes"
+                                            : file.Error()};
+    }
+    if (!file.Commit()) {
+        return {false, file.Error()};
+    }
+    return {true, {}};
+}
+
+} // namespace convert

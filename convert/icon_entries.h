@@ -1,0 +1,44 @@
+#pragma once
+// The images of an icon file as the converter writes them, each already in its
+// stored form with its directory entry: the window's own images, 32-bit images
+// with alpha in the classic layout, and PNG-compressed images.
+
+#include "icon/ico_writer.h"
+#include "picture/ico_format.h"
+#include "picture/read_step.h"
+#include "picture/rgba_image.h"
+#include "platform/gdi_types.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace convert {
+
+struct IconEntry {
+    picture::ICONDIRENTRY directory{}; // dwImageOffset is set when the file is written
+    std::vector<std::uint8_t> data;
+};
+
+// The image the window's ICO writer writes for `icon`, byte for byte.
+picture::Expected<IconEntry> WindowEntry(platform::HICON icon);
+
+// A size x size RGBA image in the classic layout: 32 bits with the alpha in the
+// fourth bytes, and an AND mask set where alpha is below 128 (as ImageMagick
+// sets it). Fully transparent pixels are stored as 0, 0, 0, 0.
+IconEntry ClassicEntry(const picture::RgbaImage& image);
+
+// The image PNG-compressed (8-bit RGBA); its directory entry says 32 bits per
+// pixel and 1 plane.
+picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image);
+
+// The pixels of a classic entry, with its alpha taken from the AND mask alone
+// and fully transparent pixels 0, 0, 0, 0: how a window image becomes a PNG one.
+picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry);
+
+// Writes the entries as one icon file through a temporary file; `path` is
+// replaced only when every byte was written.
+icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const std::string& path);
+
+} // namespace convert

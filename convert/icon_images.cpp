@@ -1,0 +1,55 @@
+#include "convert/icon_images.h"
+
+namespace convert {
+
+namespace {
+
+bool StoredAsPng(std::int32_t size, Storage storage)
+{
+    return storage == Storage::Png || (storage == Storage::Default && size >= kPngByDefaultSize);
+}
+
+} // namespace
+
+picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size,
+                                    bool onWhite)
+{
+    picture::RgbaImage image = Place(scaled, where, size);
+    if (onWhite) {
+        FlattenOnWhite(image);
+        KeyWhite(image);
+    } else {
+        ClearTransparent(image);
+    }
+    return image;
+}
+
+picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter)
+{
+    const platform::RECT where = FittedRect(picture.width, picture.height, size);
+    return FinishIconPixels(Scale(picture, where.right - where.left, where.bottom - where.top, filter), where, size,
+                            onWhite);
+}
+
+picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage)
+{
+    if (StoredAsPng(image.width, storage)) {
+        return PngEntry(image);
+    }
+    return ClassicEntry(image);
+}
+
+picture::Expected<IconEntry> StoreWindowIcon(platform::HICON icon, std::int32_t size, Storage storage)
+{
+    picture::Expected<IconEntry> entry = WindowEntry(icon);
+    if (!entry || !StoredAsPng(size, storage)) {
+        return entry;
+    }
+    const picture::Expected<picture::RgbaImage> pixels = MaskedPixelsOf(*entry);
+    if (!pixels) {
+        return picture::Failure{pixels.Reason()};
+    }
+    return PngEntry(*pixels);
+}
+
+} // namespace convert

@@ -1,0 +1,45 @@
+#pragma once
+// The converter's two ways to make an icon image, and how each is stored.
+//
+// On white (the window's way): the picture flattened onto white and fitted
+// into N x N on white, pure white transparent, everything else opaque.
+// Without a background (the picture's own transparency): nothing keyed, the
+// bands beside the fitted picture transparent, the picture's alpha kept.
+
+#include "convert/icon_entries.h"
+#include "convert/icon_pixels.h"
+#include "picture/read_step.h"
+#include "picture/rgba_image.h"
+#include "platform/gdi_types.h"
+
+#include <cstdint>
+
+namespace convert {
+
+enum class Background { Default, White, None };
+enum class Storage { Default, Png, Bmp };
+
+// Images this large are PNG-compressed unless the classic layout is asked for.
+inline constexpr std::int32_t kPngByDefaultSize = 256;
+
+struct IconOptions {
+    Background background = Background::Default;
+    Filter filter = Filter::Nearest;
+    Storage storage = Storage::Default;
+};
+
+// The size x size image of `picture` (any size), made the one way or the other.
+picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter);
+
+// A picture already scaled to `where` (its FittedRect in size x size), finished the one way or the other.
+picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size,
+                                    bool onWhite);
+
+// Stores the image: PNG-compressed or classic by `storage`, PNG for 256 by default.
+picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage);
+
+// Stores an icon the window's way made: its classic image as the window writes
+// it, or the same pixels PNG-compressed.
+picture::Expected<IconEntry> StoreWindowIcon(platform::HICON icon, std::int32_t size, Storage storage);
+
+} // namespace convert

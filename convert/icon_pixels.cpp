@@ -1,0 +1,85 @@
+#include "convert/icon_pixels.h"
+
+#include "convert/area_scaler.h"
+#include "icon/preview_painter.h"
+#include "platform/nearest_sample.h"
+
+#include <cstring>
+
+namespace convert {
+
+platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size)
+{
+    return icon::FitPicture(pictureWidth, pictureHeight, size, size);
+}
+
+picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter)
+{
+    if (width <= 0 || height <= 0 || source.IsEmpty()) {
+        return {};
+    }
+    if (filter == Filter::Area) {
+        return ScaleArea(source, width, height);
+    }
+    picture::RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const auto sy = static_cast<std::int32_t>(platform::NearestSourceIndex(y, source.height, height));
+        for (std::int32_t x = 0; x < width; ++x) {
+            const auto sx = static_cast<std::int32_t>(platform::NearestSourceIndex(x, source.width, width));
+            std::memcpy(image.Pixel(x, y), source.Pixel(sx, sy), 4);
+        }
+    }
+    return image;
+}
+
+picture::RgbaImage Place(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size)
+{
+    picture::RgbaImage image;
+    image.width = size;
+    image.height = size;
+    image.pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+    for (std::int32_t y = 0; y < scaled.height; ++y) {
+        for (std::int32_t x = 0; x < scaled.width; ++x) {
+            const std::int32_t tx = where.left + x, ty = where.top + y;
+            if (tx >= 0 && tx < size && ty >= 0 && ty < size) {
+                std::memcpy(image.Pixel(tx, ty), scaled.Pixel(x, y), 4);
+            }
+        }
+    }
+    return image;
+}
+
+void FlattenOnWhite(picture::RgbaImage& image)
+{
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        const unsigned alpha = image.pixels[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            image.pixels[i + c] =
+                static_cast<std::uint8_t>((image.pixels[i + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        }
+        image.pixels[i + 3] = 255;
+    }
+}
+
+void KeyWhite(picture::RgbaImage& image)
+{
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        const bool white = image.pixels[i] == 255 && image.pixels[i + 1] == 255 && image.pixels[i + 2] == 255;
+        image.pixels[i + 3] = white ? 0 : 255;
+    }
+    ClearTransparent(image);
+}
+
+void ClearTransparent(picture::RgbaImage& image)
+{
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        if (image.pixels[i + 3] == 0) {
+            std::memset(&image.pixels[i], 0, 4);
+        }
+    }
+}
+
+} // namespace convert

@@ -1,0 +1,33 @@
+#pragma once
+// The steps from a picture to the pixels of one N x N icon image: the picture
+// fitted as the preview fits it, scaled (nearest pixel by the blits' rule, or
+// area averaging), set on transparent or flattened onto white, and white keyed.
+
+#include "picture/rgba_image.h"
+#include "platform/gdi_types.h"
+
+#include <cstdint>
+
+namespace convert {
+
+enum class Filter { Nearest, Area };
+
+// Where the picture goes in a size x size icon: the preview's own fitting.
+platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size);
+
+// The whole picture scaled to width x height with `filter`.
+picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter);
+
+// A size x size image, fully transparent (0, 0, 0, 0) outside `where`, `scaled` inside.
+picture::RgbaImage Place(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size);
+
+// Every pixel composed over white, alpha 255 (rounded to nearest).
+void FlattenOnWhite(picture::RgbaImage& image);
+
+// Pure white becomes transparent, everything else opaque: the window's icons.
+void KeyWhite(picture::RgbaImage& image);
+
+// Fully transparent pixels become 0, 0, 0, 0.
+void ClearTransparent(picture::RgbaImage& image);
+
+} // namespace convert

@@ -1,0 +1,141 @@
+#include "convert/jpeg_area.h"
+
+#include "convert/area_scaler.h"
+#include "picture/jpeg_decoding.h"
+#include "picture/jpeg_source.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace convert {
+
+namespace {
+
+using picture::Failure;
+using picture::jpeg::RowForm;
+using picture::jpeg::TJpegDecompression;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The decompression of one file, up to its header.
+struct OpenJpeg {
+    File file;
+    TJpegDecompression jpeg;
+    std::optional<picture::jpeg::Layout> layout;
+};
+
+std::optional<Failure> Open(const std::string& path, OpenJpeg& open)
+{
+    open.file.reset(std::fopen(path.c_str(), "rb"));
+    if (!open.file) {
+        return Failure{"cannot open the file"};
+    }
+    if (!open.jpeg.Run([&] {
+            open.jpeg.Create(open.file.get());
+            jpeg_read_header(open.jpeg.Info(), TRUE);
+        })) {
+        return Failure{"cannot read the JPEG header"};
+    }
+    open.layout = picture::jpeg::LayoutOf(open.jpeg.Info()->out_color_space);
+    if (!open.layout) {
+        return Failure{"the JPEG colour space is not read"};
+    }
+    if (const auto problem = picture::jpeg::SizeProblem(*open.jpeg.Info())) {
+        return Failure{*problem};
+    }
+    return std::nullopt;
+}
+
+std::int64_t ScaledSide(std::int64_t side, int eighths)
+{
+    return (side * eighths + 7) / 8; // libjpeg rounds the scaled size up
+}
+
+} // namespace
+
+picture::Expected<JpegHeader> ReadJpegSize(const std::string& path)
+{
+    OpenJpeg open;
+    if (const auto failure = Open(path, open)) {
+        return *failure;
+    }
+    return JpegHeader{static_cast<std::int32_t>(open.jpeg.Info()->image_width),
+                      static_cast<std::int32_t>(open.jpeg.Info()->image_height)};
+}
+
+int DctScaleEighths(std::int32_t width, std::int32_t height,
+                    std::span<const std::pair<std::int32_t, std::int32_t>> targets)
+{
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        bool enough = true;
+        for (const auto& [w, h] : targets) {
+            enough = enough && ScaledSide(width, eighths) >= std::int64_t{kDctScalingMargin} * w &&
+                     ScaledSide(height, eighths) >= std::int64_t{kDctScalingMargin} * h;
+        }
+        if (enough) {
+            return eighths;
+        }
+    }
+    return 8;
+}
+
+picture::Expected<std::vector<picture::RgbaImage>>
+ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, std::int32_t>> targets)
+{
+    OpenJpeg open;
+    if (const auto failure = Open(path, open)) {
+        return *failure;
+    }
+    jpeg_decompress_struct& info = *open.jpeg.Info();
+    const RowForm form = open.layout->form;
+    picture::jpeg::SetParameters(&info, form);
+    // Plain grays for averaging: no colour map, no dithering.
+    info.quantize_colors = FALSE;
+    info.scale_num = static_cast<unsigned>(
+        DctScaleEighths(static_cast<std::int32_t>(info.image_width), static_cast<std::int32_t>(info.image_height),
+                        targets));
+    info.scale_denom = 8;
+    if (!open.jpeg.Run([&] { jpeg_start_decompress(&info); })) {
+        return Failure{"cannot start decoding: " + open.jpeg.Reason()};
+    }
+    const auto width = static_cast<std::int32_t>(info.output_width);
+    const auto height = static_cast<std::int32_t>(info.output_height);
+    std::vector<AreaScaler> scalers;
+    for (const auto& [w, h] : targets) {
+        scalers.emplace_back(width, height, w, h);
+    }
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(info.output_components));
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);
+    for (std::int32_t y = 0; y < height; ++y) {
+        JSAMPROW row = samples.data();
+        JDIMENSION read = 0;
+        if (!open.jpeg.Run([&] { read = jpeg_read_scanlines(&info, &row, 1); }) || read != 1) {
+            return Failure{"cannot decode row " + std::to_string(y) + ": " + open.jpeg.Reason()};
+        }
+        const std::uint8_t* pixels = samples.data();
+        if (form == RowForm::Cmyk) {
+            picture::jpeg::CmykRowToBgr(samples.data(), bgr.data(), info.output_width, info.saw_Adobe_marker);
+            pixels = bgr.data();
+        } else if (form == RowForm::GrayIndexes) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                bgr[3 * static_cast<std::size_t>(x)] = bgr[3 * static_cast<std::size_t>(x) + 1] =
+                    bgr[3 * static_cast<std::size_t>(x) + 2] = samples[static_cast<std::size_t>(x)];
+            }
+            pixels = bgr.data();
+        }
+        for (AreaScaler& scaler : scalers) {
+            scaler.AddOpaqueRow(y, pixels, 3, true);
+        }
+    }
+    std::vector<picture::RgbaImage> images;
+    for (const AreaScaler& scaler : scalers) {
+        images.push_back(scaler.Result());
+    }
+    return images;
+}
+
+} // namespace convert

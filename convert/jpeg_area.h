@@ -1,0 +1,40 @@
+#pragma once
+// A JPEG file scaled by area averaging to one or more sizes at once, with
+// libjpeg's own DCT scaling doing the first, cheap reduction: the picture is
+// decoded at the smallest of 1/8 .. 8/8 that keeps it at least
+// kDctScalingMargin times every size asked for, one row at a time, and every
+// row goes straight into the area scalers. No bitmap of the picture is made.
+
+#include "picture/read_step.h"
+#include "picture/rgba_image.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace convert {
+
+// How much larger than the result the DCT-scaled picture stays (see the tests
+// against Pillow's box scaling of the full picture).
+inline constexpr int kDctScalingMargin = 3;
+
+struct JpegHeader {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The picture's size as its header gives it.
+picture::Expected<JpegHeader> ReadJpegSize(const std::string& path);
+
+// The eighths (1 to 8) a picture of width x height is decoded at so that it
+// stays at least kDctScalingMargin times each of `targets` (width, height).
+int DctScaleEighths(std::int32_t width, std::int32_t height,
+                    std::span<const std::pair<std::int32_t, std::int32_t>> targets);
+
+// The picture scaled to each of `targets` (width, height, each positive), in order.
+picture::Expected<std::vector<picture::RgbaImage>>
+ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, std::int32_t>> targets);
+
+} // namespace convert

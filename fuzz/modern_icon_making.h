@@ -1,0 +1,20 @@
+#pragma once
+// What the converter does with an RGBA picture its own readers gave: icon
+// images made both ways, by nearest pixel and by area, stored classic and
+// PNG-compressed, and the PNG read back. The modern reader targets run it on
+// every picture they accept.
+
+#include "picture/rgba_image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// Pixels a PNG header at `at` declares (width x height); 0 when there is no header there.
+std::uint64_t PngDeclaredPixels(const std::uint8_t* data, std::size_t size, std::size_t at);
+
+// Aborts when a promise of the icon making breaks.
+void MakeIconImages(const picture::RgbaImage& picture);
+
+} // namespace fuzz

@@ -1,0 +1,31 @@
+#pragma once
+// The converter's own ICO/CUR reader: every image of the file, classic or
+// PNG-compressed, 1 to 256 pixels (a width byte of 0 is 256), into RGBA.
+// A 32-bit image takes its alpha from its fourth bytes, or from its AND mask
+// where those are all 0; every other depth takes it from the AND mask. An
+// image that cannot be read fails the whole file, with its number and reason.
+
+#include "picture/read_step.h"
+#include "picture/rgba_image.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace picture {
+
+// The images in the order of the directory.
+Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> bytes);
+Expected<std::vector<RgbaImage>> ReadIconImagesFile(const std::string& path);
+
+// The image an icon of size x size is best made from: the smallest at least
+// `size` wide, else the widest; the first of equal ones. Null for an empty list.
+const RgbaImage* BestImageFor(const std::vector<RgbaImage>& images, std::int32_t size);
+
+// One classic image (a BITMAPINFOHEADER with the doubled height, colour table,
+// XOR rows and AND mask) into RGBA. With `maskOnly` the alpha comes from the
+// AND mask even for 32 bits.
+Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool maskOnly);
+
+} // namespace picture

@@ -1,0 +1,31 @@
+#pragma once
+// PNG pictures for the converter, through libspng: every colour type and bit
+// depth, interlaced or not, into 8-bit RGBA. 16-bit samples keep their high
+// byte; tRNS becomes alpha; gamma and colour profiles are ignored.
+//
+// A picture of more than kMaxPicturePixels, a bad CRC in a critical chunk, an
+// ancillary chunk over kMaxPngChunkBytes, a chunk running past the end of the
+// file, or a file cut short anywhere before its IEND chunk fails with a
+// reason; nothing of a failed read is kept.
+
+#include "picture/read_step.h"
+#include "picture/rgba_image.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace picture {
+
+// The largest ancillary chunk read, and the most memory all of them may take together.
+inline constexpr std::size_t kMaxPngChunkBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxPngChunkCache = std::size_t{16} << 20;
+
+// The eight bytes every PNG file starts with.
+inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+bool HasPngSignature(std::span<const std::uint8_t> bytes);
+
+Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes);
+Expected<RgbaImage> ReadPngFile(const std::string& path);
+
+} // namespace picture

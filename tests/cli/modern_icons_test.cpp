@@ -1,0 +1,287 @@
+// The converter's icons beyond the window: the two ways and the default rule,
+// the alpha and AND-mask rule of what it writes, scaling by area against
+// Pillow, the choice of an icon's image per size, and every icon read back by
+// PIL, ImageMagick, icotool, gdk-pixbuf and our own reader.
+
+#include "convert/icon_entries.h"
+#include "picture/ico_format.h"
+#include "picture/modern_ico_reader.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/bmp_fixtures.h"
+#include "tests/support/modern_fixtures.h"
+#include "tests/support/pil_reference.h"
+#include "tests/support/png_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include <sys/wait.h>
+
+namespace {
+
+using clitest::RunConverter;
+using picture::RgbaImage;
+using Bytes = std::vector<std::uint8_t>;
+
+// Pixel x, y as 0xRRGGBBAA.
+std::uint32_t At(const RgbaImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.Pixel(x, y);
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::vector<RgbaImage> ReadBack(const std::string& icon)
+{
+    auto images = picture::ReadIconImagesFile(icon);
+    EXPECT_TRUE(images) << images.Reason();
+    return images ? *images : std::vector<RgbaImage>{};
+}
+
+// A 4 x 2 PNG: opaque red, opaque white, half-transparent green, fully transparent blue; then four opaque grays.
+Bytes SmallPng()
+{
+    return testsupport::MakePng(4, 2, {255, 0, 0, 255, 255, 255, 255, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                                       10, 10, 10, 255, 20, 20, 20, 255, 30, 30, 30, 255, 40, 40, 40, 255});
+}
+
+class ModernIcons : public testing::Test {
+protected:
+    qvtest::TempFolder temp{"modern-icons"};
+};
+
+TEST_F(ModernIcons, TheTwoWaysAndTheDefault)
+{
+    const std::string png = temp.WriteFile("small.png", SmallPng());
+    // 4 x 2 into 4 x 4: rows 1 and 2 are the picture, rows 0 and 3 the bands.
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::uint32_t red, white, green, blue, band;
+    } cases[] = {
+        {"PNG by default: its own transparency", {}, 0xFF0000FF, 0xFFFFFFFF, 0x00FF0080, 0, 0},
+        {"none", {"-b", "none"}, 0xFF0000FF, 0xFFFFFFFF, 0x00FF0080, 0, 0},
+        // Flattened onto white: green at half over white is 127, 255, 127; blue gone, so white, so transparent.
+        {"white", {"-b", "white"}, 0xFF0000FF, 0, 0x7FFF7FFF, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.options;
+        for (const char* a : {"-s", "4", "-o"})
+            arguments.push_back(a);
+        arguments.push_back(temp / "out.ico");
+        arguments.push_back(png);
+        const auto run = RunConverter(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<RgbaImage> images = ReadBack(temp / "out.ico");
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(At(images[0], 0, 1), c.red);
+        EXPECT_EQ(At(images[0], 1, 1), c.white);
+        EXPECT_EQ(At(images[0], 2, 1), c.green);
+        EXPECT_EQ(At(images[0], 3, 1), c.blue);
+        EXPECT_EQ(At(images[0], 0, 0), c.band);
+        EXPECT_EQ(At(images[0], 3, 3), c.band);
+    }
+
+    // A BMP the window shows: white keyed by default, kept opaque without a background.
+    const std::string bmp = temp.WriteFile("w.bmp", testsupport::bmp24(4, 1, [](int x, int) {
+        return x == 0 ? platform::RGB(255, 255, 255) : platform::RGB(1, 2, 3);
+    }));
+    for (const bool none : {false, true}) {
+        SCOPED_TRACE(none ? "none" : "default");
+        // 4 x 1 into 4 x 4: rows 1 and 2 are the picture.
+        std::vector<std::string> arguments = {"-s", "4", "-o", temp / "bmp.ico", bmp};
+        if (none)
+            arguments.insert(arguments.begin(), {"-b", "none"});
+        const auto run = RunConverter(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<RgbaImage> images = ReadBack(temp / "bmp.ico");
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(At(images[0], 0, 0), 0u) << "the band above: white keyed, or transparent";
+        EXPECT_EQ(At(images[0], 0, 1) & 0xFF, none ? 255u : 0u) << "white";
+        EXPECT_EQ(At(images[0], 1, 1), 0x010203FFu);
+    }
+}
+
+TEST_F(ModernIcons, AlphaIsWrittenWithTheAndMaskWhereAlphaIsBelowHalf)
+{
+    RgbaImage image;
+    image.width = image.height = 8;
+    image.pixels.assign(8 * 8 * 4, 0);
+    const std::uint8_t alphas[] = {0, 1, 127, 128, 200, 255, 0, 64};
+    for (int x = 0; x < 8; ++x) {
+        std::uint8_t* p = image.Pixel(x, 0);
+        p[0] = 200, p[1] = 100, p[2] = 50, p[3] = alphas[x];
+    }
+    const convert::IconEntry entry = convert::ClassicEntry(image);
+    EXPECT_EQ(entry.directory.wBitCount, 32);
+    EXPECT_EQ(entry.directory.wPlanes, 1);
+    // The top row is stored last of the XOR rows; the AND mask's top row last of its rows.
+    const std::uint8_t* top = entry.data.data() + 40 + 7 * 8 * 4;
+    const std::uint8_t andTop = entry.data[40 + 8 * 8 * 4 + 7 * 4];
+    for (int x = 0; x < 8; ++x) {
+        SCOPED_TRACE("alpha " + std::to_string(alphas[x]));
+        const std::uint8_t* p = top + 4 * x;
+        if (alphas[x] == 0)
+            EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{0, 0, 0, 0}));
+        else
+            EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{50, 100, 200, alphas[x]}));
+        EXPECT_EQ((andTop >> (7 - x)) & 1, alphas[x] < 128 ? 1 : 0);
+    }
+}
+
+// Premultiplied RGBA of `image` inside `where`, against Pillow's box scaling of
+// `picture` to the same size: mean and largest difference. Pillow's box takes
+// whole source pixels where ours takes fractions of the edge ones, so the two
+// agree this closely on photographs and soft shading reduced a few times or
+// more; hard edges reduced by small factors differ by more.
+void ExpectNearPillowBox(const RgbaImage& icon, int left, int top, int width, int height, const std::string& picture)
+{
+    const qvtest::PilImage pil = qvtest::RunPilScript(
+        "pil_rgba_reference.py", {picture, std::to_string(width), std::to_string(height)}, 4);
+    ASSERT_EQ(pil.status, qvtest::PilImage::Status::Decoded) << pil.message;
+    double sum = 0;
+    int largest = 0, count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* ours = icon.Pixel(left + x, top + y);
+            const std::uint8_t* theirs = &pil.pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 4; ++c) {
+                const int premultiplied = c == 3 ? ours[3] : (ours[c] * ours[3] + 127) / 255;
+                const int difference = std::abs(premultiplied - theirs[c]);
+                sum += difference;
+                largest = std::max(largest, difference);
+                ++count;
+            }
+        }
+    EXPECT_LE(sum / count, 1.0);
+    EXPECT_LE(largest, 8);
+}
+
+TEST_F(ModernIcons, AreaScalingIsNearPillowsBoxOfTheWholePicture)
+{
+    std::string why;
+    const std::vector<std::string> names = testsupport::MakeModernFixtures(temp.path(), why);
+    if (names.empty())
+        GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
+    const struct {
+        const char* picture;
+        int size, left, top, width, height; // the fitted picture in the icon
+    } cases[] = {
+        {"soft.png", 48, 0, 8, 48, 32},     // alpha averaged premultiplied
+        {"photo.jpg", 48, 0, 6, 48, 36},    // decoded at 2/8 by libjpeg first
+        {"photo.jpg", 128, 0, 16, 128, 96}, // at 4/8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " at " + std::to_string(c.size));
+        const auto run = RunConverter({"-f", "area", "-b", "none", "-s", std::to_string(c.size), "-o",
+                                       temp / "area.ico", temp / c.picture});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<RgbaImage> images = ReadBack(temp / "area.ico");
+        ASSERT_EQ(images.size(), 1u);
+        ExpectNearPillowBox(images[0], c.left, c.top, c.width, c.height, temp / c.picture);
+    }
+}
+
+// An icon file of one solid-coloured image per size, the colour telling which.
+std::string IconOfSizes(const qvtest::TempFolder& temp, const std::vector<int>& sizes)
+{
+    std::vector<convert::IconEntry> entries;
+    for (const int size : sizes) {
+        RgbaImage image;
+        image.width = image.height = size;
+        for (int i = 0; i < size * size; ++i)
+            image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(size % 256), 7, 9, 255});
+        entries.push_back(size == 256 ? *convert::PngEntry(image) : convert::ClassicEntry(image));
+    }
+    const std::string path = temp / "sizes.ico";
+    EXPECT_TRUE(convert::WriteIconEntries(entries, path).written);
+    return path;
+}
+
+TEST_F(ModernIcons, EachSizeTakesTheIconImageBestSuitedToIt)
+{
+    const std::string icon = IconOfSizes(temp, {32, 16, 256, 48});
+    const auto run = RunConverter({"-s", "16", "-s", "20", "-s", "49", "-o", temp / "out.ico", icon});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<RgbaImage> images = ReadBack(temp / "out.ico");
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(At(images[0], 8, 8), 0x100709FFu);
+    EXPECT_EQ(At(images[1], 8, 8), 0x200709FFu);
+    EXPECT_EQ(At(images[2], 8, 8), 0x000709FFu) << "from the 256 image";
+}
+
+// --- Every icon the converter writes reads back in the other programs. ---
+
+int Shell(const std::string& command)
+{
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Installed(const std::string& program)
+{
+    return Shell("command -v " + program) == 0;
+}
+
+TEST_F(ModernIcons, IconsReadBackInOtherProgramsAsInOurs)
+{
+    std::string why;
+    const std::vector<std::string> names = testsupport::MakeModernFixtures(temp.path(), why);
+    if (names.empty())
+        GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool classic; // holds a classic image
+    } cases[] = {
+        {"default", {}, true},
+        {"all PNG", {"--png"}, false},
+        {"all classic", {"--bmp"}, true},
+        {"on white, by area", {"-b", "white", "-f", "area"}, true},
+    };
+    for (const char* picture : {"logo.png", "rgba-v5.bmp", "pil.ico", "photo.jpg"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(picture) + ", " + c.name);
+            const std::string icon = temp / "back.ico";
+            std::vector<std::string> arguments = c.options;
+            for (const char* size : {"16", "32", "48", "256"})
+                arguments.insert(arguments.end(), {"-s", size});
+            arguments.insert(arguments.end(), {"-o", icon, temp / picture});
+            const auto run = RunConverter(arguments);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+
+            const std::vector<RgbaImage> ours = ReadBack(icon);
+            ASSERT_EQ(ours.size(), 4u);
+            const Bytes bytes = clitest::ReadBytes(icon);
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                picture::ICONDIRENTRY entry{};
+                std::memcpy(&entry, bytes.data() + 6 + 16 * i, sizeof entry);
+                const qvtest::PilImage pil = qvtest::RunPilScript(
+                    "pil_icon_reference.py", {icon, std::to_string(entry.dwImageOffset)}, 4);
+                ASSERT_EQ(pil.status, qvtest::PilImage::Status::Decoded) << pil.message;
+                EXPECT_TRUE(pil.pixels == ours[i].pixels) << "PIL reads image " << i << " otherwise";
+
+                // ImageMagick: the same RGBA bytes.
+                const std::string raw = temp / "magick.rgba";
+                ASSERT_EQ(Shell("convert '" + icon + "[" + std::to_string(i) + "]' -depth 8 'RGBA:" + raw + "'"), 0);
+                EXPECT_TRUE(clitest::ReadBytes(raw) == ours[i].pixels) << "ImageMagick reads image " << i << " otherwise";
+            }
+            EXPECT_EQ(Shell("icotool -l '" + icon + "'"), 0);
+            std::filesystem::create_directories(temp / "x");
+            EXPECT_EQ(Shell("icotool -x -o '" + temp / "x" + "' '" + icon + "'"), 0) << "icotool -x";
+            if (c.classic && Installed("gdk-pixbuf-csource")) {
+                EXPECT_EQ(Shell("gdk-pixbuf-csource --raw '" + icon + "'"), 0) << "gdk-pixbuf";
+            }
+        }
+    }
+    if (!Installed("gdk-pixbuf-csource"))
+        std::cout << "gdk-pixbuf-csource is not installed: the gdk-pixbuf read-back was left out\n";
+}
+
+} // namespace

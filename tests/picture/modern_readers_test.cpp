@@ -1,0 +1,413 @@
+// The converter's own readers (PNG, newer BMP, ICO with PNG and 256-pixel
+// images) against PIL on pictures PIL and ImageMagick wrote, and on small
+// pictures built here that show one rule each.
+
+#include "picture/bmp_format.h"
+#include "picture/ico_format.h"
+#include "picture/modern_bmp_reader.h"
+#include "picture/modern_ico_reader.h"
+#include "picture/png_reader.h"
+#include "platform/gdi_types.h"
+#include "tests/support/modern_fixtures.h"
+#include "tests/support/pil_reference.h"
+#include "tests/support/png_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using picture::RgbaImage;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void ExpectSamePixels(const RgbaImage& ours, const qvtest::PilImage& pil)
+{
+    ASSERT_EQ(pil.status, qvtest::PilImage::Status::Decoded) << pil.message;
+    ASSERT_EQ(ours.width, pil.width);
+    ASSERT_EQ(ours.height, pil.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < ours.pixels.size() && differing < 5; i += 4) {
+        if (std::memcmp(&ours.pixels[i], &pil.pixels[i], 4) != 0) {
+            ++differing;
+            ADD_FAILURE() << "pixel " << i / 4 % ours.width << ", " << i / 4 / ours.width << ": ours "
+                          << int(ours.pixels[i]) << " " << int(ours.pixels[i + 1]) << " " << int(ours.pixels[i + 2])
+                          << " " << int(ours.pixels[i + 3]) << ", PIL's " << int(pil.pixels[i]) << " "
+                          << int(pil.pixels[i + 1]) << " " << int(pil.pixels[i + 2]) << " " << int(pil.pixels[i + 3]);
+        }
+    }
+}
+
+TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
+{
+    qvtest::TempFolder folder("modern-fixtures");
+    std::string why;
+    const std::vector<std::string> names = testsupport::MakeModernFixtures(folder.path(), why);
+    if (names.empty())
+        GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        const std::string extension = name.substr(name.rfind('.'));
+        if (extension == ".jpg")
+            continue; // for the converter's scaling tests
+        if (extension == ".ico") {
+            const Bytes bytes = ReadAll(path);
+            const auto images = picture::ReadIconImagesFile(path);
+            ASSERT_TRUE(images) << images.Reason();
+            for (std::size_t i = 0; i < images->size(); ++i) {
+                picture::ICONDIRENTRY entry{};
+                std::memcpy(&entry, bytes.data() + 6 + 16 * i, sizeof entry);
+                ExpectSamePixels((*images)[i], qvtest::RunPilScript("pil_icon_reference.py",
+                                                                    {path, std::to_string(entry.dwImageOffset)}, 4));
+            }
+            continue;
+        }
+        const auto ours = extension == ".png" ? picture::ReadPngFile(path) : picture::ReadModernBmpFile(path);
+        ASSERT_TRUE(ours) << ours.Reason();
+        ExpectSamePixels(*ours, qvtest::RunPilScript("pil_rgba_reference.py", {path}, 4));
+    }
+}
+
+// --- PNG failures: each clear, fast, and without keeping anything. ---
+
+TEST(PngReader, BrokenFilesFailWithAReasonQuickly)
+{
+    const Bytes good = testsupport::MakePng(3, 2, Bytes(24, 0x55));
+    ASSERT_TRUE(picture::ReadPng(good));
+    Bytes badCrc = good;
+    badCrc[testsupport::kPngHeaderCrcAt] ^= 0x01;
+    Bytes badDataCrc = good;
+    badDataCrc[good.size() - 12 - 1] ^= 0x01; // the IDAT chunk's CRC, before IEND's 12 bytes
+    // A big ancillary chunk, and one whose length runs past the end of the file.
+    const Bytes huge = testsupport::WithChunkAfterHeader(good, testsupport::PngChunk("tEXt", Bytes(5 << 20, 'x')));
+    Bytes endless = testsupport::WithChunkAfterHeader(good, testsupport::PngChunk("zTXt", Bytes(8, 'x')));
+    endless[33] = 0x7F; // length 0x7F000008
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"bad header CRC", badCrc},
+        {"bad data CRC", badDataCrc},
+        {"over the pixel cap", testsupport::WithHeaderSize(good, 20000, 20000)},
+        {"ancillary chunk over the limit", huge},
+        {"endless ancillary chunk", endless},
+        {"cut in its data", Bytes(good.begin(), good.begin() + 50)},
+        {"no signature", Bytes(good.begin() + 1, good.end())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const auto image = picture::ReadPng(c.bytes);
+        EXPECT_FALSE(image);
+        EXPECT_FALSE(image.Reason().empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}
+
+TEST(PngReader, SixteenBitSamplesKeepTheirHighByte)
+{
+    // 16-bit RGBA is not made by MakePng: patch the depth and double the samples.
+    Bytes rgba16;
+    for (std::uint8_t v : {0x12, 0xFF, 0x80, 0x00, 0xAB, 0xCD, 0x01, 0x7F})
+        rgba16.push_back(v);
+    // One pixel: R 0x12FF, G 0x8000, B 0xABCD, A 0x017F.
+    Bytes png = testsupport::MakePng(2, 1, Bytes(8, 0)); // 2 x 1 at 8 bits has the raw size of 1 x 1 at 16
+    png = testsupport::WithHeaderSize(png, 1, 1);
+    // Depth 16: rebuild the header chunk by hand.
+    Bytes header = testsupport::PngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 16, 6, 0, 0, 0});
+    std::copy(header.begin(), header.end(), png.begin() + 8);
+    // The stored block's data: filter byte 0 and the 8 sample bytes.
+    const std::size_t data = 8 + 25 + 8 + 2 + 5;
+    std::copy(rgba16.begin(), rgba16.end(), png.begin() + static_cast<std::ptrdiff_t>(data + 1));
+    // The Adler-32 and CRC of IDAT must follow the new bytes.
+    std::uint32_t a = 1, b = 0;
+    for (std::size_t i = data; i < data + 9; ++i) {
+        a = (a + png[i]) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::uint32_t adler = b << 16 | a;
+    for (int k = 0; k < 4; ++k)
+        png[data + 9 + k] = static_cast<std::uint8_t>(adler >> (24 - 8 * k));
+    const Bytes idatBody(png.begin() + 41, png.begin() + 41 + 2 + 5 + 9 + 4);
+    const Bytes idat = testsupport::PngChunk("IDAT", idatBody);
+    std::copy(idat.begin(), idat.end(), png.begin() + 33);
+    const auto image = picture::ReadPng(png);
+    ASSERT_TRUE(image) << image.Reason();
+    EXPECT_EQ(image->pixels, (Bytes{0x12, 0x80, 0xAB, 0x01}));
+}
+
+// --- BMP rules shown by small files built here. ---
+
+struct BmpBuild {
+    std::uint32_t headerSize = 40;
+    std::int32_t width = 4;
+    std::int32_t height = 2;
+    std::uint16_t bitCount = 8;
+    std::uint32_t compression = 0;
+    picture::BmpChannelMasks masks{};
+    std::vector<std::uint32_t> palette; // 0x00RRGGBB
+    Bytes pixels;
+};
+
+Bytes BuildBmp(const BmpBuild& b)
+{
+    Bytes header(b.headerSize, 0);
+    platform::BITMAPINFOHEADER info{};
+    info.biSize = b.headerSize;
+    info.biWidth = b.width;
+    info.biHeight = b.height;
+    info.biPlanes = 1;
+    info.biBitCount = b.bitCount;
+    info.biCompression = b.compression;
+    info.biClrUsed = static_cast<std::uint32_t>(b.palette.size());
+    std::memcpy(header.data(), &info, sizeof info);
+    if (b.headerSize >= 56)
+        std::memcpy(header.data() + 40, &b.masks, sizeof b.masks);
+    Bytes table;
+    for (std::uint32_t c : b.palette)
+        for (int k = 0; k < 4; ++k)
+            table.push_back(static_cast<std::uint8_t>(k == 3 ? 0 : c >> (8 * k)));
+    picture::BmpFileHeader file{};
+    file.bfType = picture::kBmpSignature;
+    file.bfOffBits = static_cast<std::uint32_t>(14 + header.size() + table.size());
+    file.bfSize = static_cast<std::uint32_t>(file.bfOffBits + b.pixels.size());
+    Bytes out(14);
+    std::memcpy(out.data(), &file, 14);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), b.pixels.begin(), b.pixels.end());
+    return out;
+}
+
+// Pixel x, y as 0xRRGGBBAA.
+std::uint32_t At(const RgbaImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.Pixel(x, y);
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
+{
+    BmpBuild rle4;
+    rle4.bitCount = 4;
+    rle4.compression = platform::BI_RLE4;
+    rle4.width = 5;
+    rle4.height = 3;
+    rle4.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    rle4.pixels = {
+        7, 0x12,          // bottom row: a run of 7 alternating 1, 2: clipped to 5 pixels
+        0, 0,             // end of line
+        0, 3, 0x31, 0x20, // absolute: 3, 1, 2 (padded to a whole word)
+        0, 2, 1, 1,       // delta: right 1, up 1 (row 2, column 4)
+        1, 0x30,          // one pixel of 3 at the top row's last column
+        0, 1,             // end of picture
+    };
+    const auto image = picture::ReadModernBmp(BuildBmp(rle4));
+    ASSERT_TRUE(image) << image.Reason();
+    // Rows top first: row 0 is the file's last row.
+    EXPECT_EQ(At(*image, 0, 2), 0xFF0000FFu);
+    EXPECT_EQ(At(*image, 1, 2), 0x00FF00FFu);
+    EXPECT_EQ(At(*image, 4, 2), 0xFF0000FFu);
+    EXPECT_EQ(At(*image, 0, 1), 0x0000FFFFu);
+    EXPECT_EQ(At(*image, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(At(*image, 2, 1), 0x00FF00FFu);
+    EXPECT_EQ(At(*image, 3, 1), 0u) << "skipped by the end of line: transparent";
+    EXPECT_EQ(At(*image, 4, 0), 0x0000FFFFu) << "after the delta";
+    EXPECT_EQ(At(*image, 0, 0), 0u) << "skipped by the delta: transparent";
+
+    BmpBuild rle8 = rle4;
+    rle8.bitCount = 8;
+    rle8.compression = platform::BI_RLE8;
+    rle8.pixels = {2, 3, 0, 3, 1, 2, 1, 0, 0, 1}; // run of two 3s, absolute 1 2 1 (padded), end of picture
+    const auto eight = picture::ReadModernBmp(BuildBmp(rle8));
+    ASSERT_TRUE(eight) << eight.Reason();
+    EXPECT_EQ(At(*eight, 0, 2), 0x0000FFFFu);
+    EXPECT_EQ(At(*eight, 2, 2), 0xFF0000FFu);
+    EXPECT_EQ(At(*eight, 4, 2), 0xFF0000FFu);
+    EXPECT_EQ(At(*eight, 0, 1), 0u);
+}
+
+TEST(ModernBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
+{
+    const struct {
+        const char* name;
+        std::uint32_t headerSize;
+        std::uint32_t compression;
+        std::uint32_t pixel; // one 32-bit pixel
+        std::uint32_t alphaMask;
+        std::uint32_t expected; // 0xRRGGBBAA
+    } cases[] = {
+        {"56-byte header, alpha mask", 56, platform::BI_BITFIELDS, 0x80112233, 0xFF000000, 0x11223380},
+        {"124-byte header, alpha mask", 124, platform::BI_BITFIELDS, 0x40AABBCC, 0xFF000000, 0xAABBCC40},
+        {"108-byte header, no alpha mask", 108, platform::BI_BITFIELDS, 0x40AABBCC, 0, 0xAABBCCFF},
+        {"BI_RGB ignores the alpha mask", 124, platform::BI_RGB, 0x40AABBCC, 0xFF000000, 0xAABBCCFF},
+        {"alpha all zero is opaque", 124, platform::BI_BITFIELDS, 0x00AABBCC, 0xFF000000, 0xAABBCCFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpBuild b;
+        b.headerSize = c.headerSize;
+        b.compression = c.compression;
+        b.bitCount = 32;
+        b.width = 1;
+        b.height = 1;
+        b.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, c.alphaMask};
+        for (int k = 0; k < 4; ++k)
+            b.pixels.push_back(static_cast<std::uint8_t>(c.pixel >> (8 * k)));
+        const auto image = picture::ReadModernBmp(BuildBmp(b));
+        ASSERT_TRUE(image) << image.Reason();
+        EXPECT_EQ(At(*image, 0, 0), c.expected);
+    }
+    // 16 bits, 5-6-5 with a 1-bit-free layout: every channel widened with rounding.
+    BmpBuild b;
+    b.headerSize = 56;
+    b.compression = platform::BI_BITFIELDS;
+    b.bitCount = 16;
+    b.width = 2;
+    b.height = 1;
+    b.masks = {0xF800, 0x07E0, 0x001F, 0};
+    b.pixels = {0xFF, 0xFF, 0x10, 0x84}; // white; 10000 100000 10000
+    const auto image = picture::ReadModernBmp(BuildBmp(b));
+    ASSERT_TRUE(image) << image.Reason();
+    EXPECT_EQ(At(*image, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(At(*image, 1, 0), 0x848284FFu); // 16/31, 32/63, 16/31 of 255, rounded
+}
+
+TEST(ModernBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
+{
+    BmpBuild jpeg;
+    jpeg.compression = 4;
+    jpeg.bitCount = 24;
+    BmpBuild rleWrongDepth;
+    rleWrongDepth.compression = platform::BI_RLE8;
+    rleWrongDepth.bitCount = 4;
+    BmpBuild huge;
+    huge.width = 1 << 15;
+    huge.height = 1 << 15;
+    for (const BmpBuild& b : {jpeg, rleWrongDepth, huge}) {
+        const auto image = picture::ReadModernBmp(BuildBmp(b));
+        EXPECT_FALSE(image);
+        EXPECT_FALSE(image.Reason().empty());
+    }
+    BmpBuild two;
+    two.bitCount = 2;
+    two.width = 3;
+    two.height = 2;
+    two.palette = {0x000000, 0x102030, 0x405060, 0x708090};
+    two.pixels = {0b01101100, 0, 0, 0}; // bottom row 1, 2, 3; the top row missing
+    const auto image = picture::ReadModernBmp(BuildBmp(two));
+    ASSERT_TRUE(image) << image.Reason();
+    EXPECT_EQ(At(*image, 0, 1), 0x102030FFu);
+    EXPECT_EQ(At(*image, 2, 1), 0x708090FFu);
+    EXPECT_EQ(At(*image, 0, 0), 0u) << "a row the file does not hold stays transparent";
+}
+
+// --- ICO rules. ---
+
+// An icon file of one classic 32-bit image of size x size: alpha bytes `alpha`,
+// the AND mask set on the left half.
+Bytes ClassicIcon(int size, std::uint8_t alpha)
+{
+    platform::BITMAPINFOHEADER info{};
+    info.biSize = 40;
+    info.biWidth = size;
+    info.biHeight = 2 * size;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    Bytes image(40);
+    std::memcpy(image.data(), &info, 40);
+    for (int i = 0; i < size * size; ++i)
+        image.insert(image.end(), {0x30, 0x20, 0x10, alpha});
+    const int maskRow = (size + 31) / 32 * 4;
+    for (int y = 0; y < size; ++y)
+        for (int k = 0; k < maskRow; ++k) {
+            std::uint8_t bits = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (k * 8 + bit < size / 2)
+                    bits |= static_cast<std::uint8_t>(0x80 >> bit);
+            image.push_back(bits);
+        }
+    picture::ICONDIRENTRY entry{};
+    entry.bWidth = static_cast<std::uint8_t>(size & 0xFF);
+    entry.bHeight = static_cast<std::uint8_t>(size & 0xFF);
+    entry.wPlanes = 1;
+    entry.wBitCount = 32;
+    entry.dwBytesInRes = static_cast<std::uint32_t>(image.size());
+    entry.dwImageOffset = 22;
+    Bytes file = {0, 0, 1, 0, 1, 0};
+    file.resize(22);
+    std::memcpy(file.data() + 6, &entry, 16);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+TEST(ModernIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
+{
+    const auto withAlpha = picture::ReadIconImages(ClassicIcon(256, 0x90));
+    ASSERT_TRUE(withAlpha) << withAlpha.Reason();
+    ASSERT_EQ(withAlpha->size(), 1u);
+    EXPECT_EQ((*withAlpha)[0].width, 256) << "width byte 0 is 256";
+    EXPECT_EQ(At((*withAlpha)[0], 0, 0), 0x10203090u) << "the alpha bytes rule over the mask";
+
+    const auto zeroAlpha = picture::ReadIconImages(ClassicIcon(8, 0));
+    ASSERT_TRUE(zeroAlpha) << zeroAlpha.Reason();
+    EXPECT_EQ(At((*zeroAlpha)[0], 0, 3) & 0xFF, 0u) << "masked";
+    EXPECT_EQ(At((*zeroAlpha)[0], 7, 3), 0x102030FFu) << "not masked";
+}
+
+TEST(ModernIcoReader, PngImagesAndBadEntries)
+{
+    Bytes png = testsupport::MakePng(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    picture::ICONDIRENTRY entry{};
+    entry.bWidth = 2;
+    entry.bHeight = 2;
+    entry.dwBytesInRes = static_cast<std::uint32_t>(png.size());
+    entry.dwImageOffset = 22;
+    Bytes file = {0, 0, 1, 0, 1, 0};
+    file.resize(22);
+    std::memcpy(file.data() + 6, &entry, 16);
+    file.insert(file.end(), png.begin(), png.end());
+    const auto images = picture::ReadIconImages(file);
+    ASSERT_TRUE(images) << images.Reason();
+    EXPECT_EQ(At((*images)[0], 1, 1), 0x0D0E0F10u);
+
+    Bytes beyond = file;
+    beyond[6 + 8] = 0xFF; // dwBytesInRes past the end
+    Bytes wrongWidth = file;
+    wrongWidth[6] = 3;
+    Bytes badPng = file;
+    badPng[22 + testsupport::kPngHeaderCrcAt] ^= 1;
+    for (const Bytes& bad : {beyond, wrongWidth, badPng}) {
+        const auto refused = picture::ReadIconImages(bad);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.Reason().find("Icon image 0"), std::string::npos) << refused.Reason();
+    }
+}
+
+TEST(ModernIcoReader, BestImageIsTheSmallestAtLeastTheSizeElseTheLargest)
+{
+    std::vector<RgbaImage> images(4);
+    const int widths[] = {32, 16, 256, 48};
+    for (std::size_t i = 0; i < 4; ++i)
+        images[i].width = widths[i];
+    EXPECT_EQ(picture::BestImageFor(images, 16)->width, 16);
+    EXPECT_EQ(picture::BestImageFor(images, 20)->width, 32);
+    EXPECT_EQ(picture::BestImageFor(images, 49)->width, 256);
+    images.pop_back();
+    images.erase(images.begin() + 2);
+    EXPECT_EQ(picture::BestImageFor(images, 64)->width, 32);
+    EXPECT_EQ(picture::BestImageFor({}, 16), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+"""Decodes one picture with Python's PIL into RGBA, as an independent
+reference for tests; optionally scaled by Pillow's box filter.
+
+Usage: pil_rgba_reference.py PICTURE [W H]
+
+Without W H: the picture in RGBA (16-bit grays keep their high byte, as 16-bit
+colour does in PIL). With W H: the picture resized to W x H with Image.BOX, in
+PIL's premultiplied "RGBa" mode, the values Pillow averages. Prints "W H",
+then one line per pixel row (top row first) of hex RGBA bytes, and exits 0.
+Exits 2 with PIL's message when PIL refuses the file, 3 when PIL cannot be imported.
+"""
+import sys
+
+try:
+    from PIL import Image
+except ImportError as error:
+    print(f"PIL cannot be imported: {error}")
+    sys.exit(3)
+
+
+def rgba(picture):
+    if picture.mode in ("I", "I;16", "I;16B"):
+        # 16-bit gray: the high byte, as for 16-bit colour.
+        gray = picture.point(lambda v: v / 256).convert("L")
+        return gray.convert("RGBA")
+    return picture.convert("RGBA")
+
+
+def main(path, size):
+    try:
+        with Image.open(path) as opened:
+            opened.load()
+            picture = rgba(opened)
+            if size:
+                picture = picture.convert("RGBa").resize(size, Image.BOX)
+    except Exception as error:  # PIL signals refusal with many exception types
+        print(f"{type(error).__name__}: {error}")
+        return 2
+    width, height = picture.size
+    data = picture.tobytes()
+    stride = width * 4
+    lines = [f"{width} {height}"]
+    lines.extend(data[y * stride:(y + 1) * stride].hex() for y in range(height))
+    sys.stdout.write("\n".join(lines) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else None))
