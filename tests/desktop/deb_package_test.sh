@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes a package whose fields are filled in (the libraries
 # dpkg-shlibdeps found, the platform plugins and the font the window needs)
-# and which holds exactly the installed files below /usr.
+# and which holds exactly the installed files below /usr, the converter
+# among them running once unpacked.
 # usage: deb_package_test.sh BUILD_DIR INSTALLED_FILES_LIST VERSION
 set -uo pipefail
 build=$1
@@ -54,6 +55,11 @@ fi
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qvtarvel/copyright)
 grep -qx 'License: MIT' <<<"$copyright" || fail "the copyright file names no MIT licence"
 grep -q 'Permission is hereby granted' <<<"$copyright" || fail "the copyright file lacks the licence text"
+
+# What it holds runs: the stripped converter, unpacked as dpkg would.
+dpkg-deb --extract "$deb" "$work/root"
+[[ $("$work/root/usr/bin/qvtarvel-convert" --version) == "qvtarvel-convert $version" ]] ||
+    fail "the packaged converter does not run: $("$work/root/usr/bin/qvtarvel-convert" --version 2>&1)"
 
 ((failures == 0)) || exit 1
 echo "package: $(basename "$deb"), Depends: $depends"
