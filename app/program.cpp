@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/main_scheme.h"
+#include "platform/qt/window_title.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +12,8 @@ namespace app {
 void ShowEmptyMessageBox()
 {
     QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok);
+    // Qt would put the program's name in an empty title bar.
+    platform::ShowNoTitle(box);
     box.exec();
 }
 

@@ -3,8 +3,10 @@
 # missing and configures and builds the project. Source it from the repository
 # root, or run it directly: `bash scripts/setup.sh [--test]`.
 
+# fonts-liberation2: Liberation Sans, which the window puts in place of "MS Sans Serif".
+# libxcb1-dev: the window empties a title bar on X11 through the window's properties.
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
-                   fontconfig fonts-dejavu-core)
+                   fontconfig fonts-dejavu-core fonts-liberation2 libxcb1-dev)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs xvfb xauth)
