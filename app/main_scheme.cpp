@@ -5,6 +5,7 @@
 #include "elements/link.h"
 #include "platform/resources.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <string_view>
@@ -38,6 +39,18 @@ std::string ResourceText(std::string_view name)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The controls ask for "MS Sans Serif" 8 pt. Fontconfig would give DejaVu Sans,
+// whose wider letters wrap the description into four lines of its 45-pixel
+// label; Liberation Sans (Debian fonts-liberation2) has the Cyrillic letters
+// and widths with which every caption fits as on the original system, the
+// description in three lines. For this program only, not for the whole system.
+void SubstituteFonts()
+{
+    const QString asked = QStringLiteral("MS Sans Serif");
+    if (!QFont::substitutes(asked).contains(QStringLiteral("Liberation Sans")))
+        QFont::insertSubstitution(asked, QStringLiteral("Liberation Sans"));
+}
+
 } // namespace
 
 template <class Element, class... Args>
@@ -51,6 +64,7 @@ Element* TClassMainForm_8B46168::Make(Args&&... args)
 
 TClassMainForm_8B46168::TClassMainForm_8B46168()
 {
+    SubstituteFonts();
     mainWindow_ = std::make_unique<elements::THIMainForm>();
     MainWindow = mainWindow_.get();
     OptionsFrame = Make<elements::THIMultiElement>(0);

@@ -3,6 +3,7 @@
 #include "app/command_line_picture.h"
 #include "app/main_scheme.h"
 #include "app/start_folder.h"
+#include "platform/qt/window_title.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,6 +14,8 @@ namespace app {
 void ShowEmptyMessageBox()
 {
     QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok);
+    // Qt would put the program's name in an empty title bar.
+    platform::ShowNoTitle(box);
     box.exec();
 }
 

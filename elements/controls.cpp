@@ -11,13 +11,39 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace elements {
 namespace {
 
-// Return and Enter in a list's edit field would pick the item whose text was
-// typed; typing must change nothing, so the keys stop here.
-class TSwallowEnter final : public QObject {
+// The edit field of the size list: text typed into it changes nothing. Qt's
+// editable combo box picks the item whose text was typed when the field sends
+// returnPressed or editingFinished (Return or Enter, or the focus leaving it),
+// so Return and Enter stop here and leaving sends nothing.
+class TListEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const QSignalBlocker quiet(this);
+        QLineEdit::focusOutEvent(event);
+    }
+};
+
+// Push buttons and check boxes move the focus to their neighbours on the arrow
+// keys; in this window the arrow keys do not move the focus, so they stop here.
+class TNoArrowFocus final : public QObject {
 public:
     using QObject::QObject;
 
@@ -25,9 +51,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
                 return true;
+            default:
+                break;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -61,6 +93,7 @@ QWidget* THIButton::CreateControl(QWidget* parent)
 {
     auto* button = new QPushButton(ToQString(Caption), parent);
     button->setAutoDefault(false);
+    button->installEventFilter(new TNoArrowFocus(button));
     QObject::connect(button, &QPushButton::clicked, [this] {
         TData value = ClickValue;
         SendToLink(onClick, value);
@@ -86,6 +119,7 @@ QWidget* THICheckBox::CreateControl(QWidget* parent)
 {
     auto* box = new QCheckBox(ToQString(Caption), parent);
     box->setChecked(Checked);
+    box->installEventFilter(new TNoArrowFocus(box));
     // clicked comes after the box has changed, and only from the user.
     QObject::connect(box, &QCheckBox::clicked, [this](bool checked) { SendInt(onToggle, checked ? 1 : 0); });
     return box;
@@ -143,16 +177,16 @@ std::vector<TPoint> THIEdit::Points()
 QWidget* THIComboBox::CreateControl(QWidget* parent)
 {
     auto* list = new QComboBox(parent);
-    list->setEditable(true);
+    list->setLineEdit(new TListEdit(list));
     list->setInsertPolicy(QComboBox::NoInsert);
     list->setCompleter(nullptr);
     list->setFrame(Ctl3D);
-    list->lineEdit()->installEventFilter(new TSwallowEnter(list));
     for (const std::string& item : SplitLines(Items))
         list->addItem(ToQString(item));
     list->setCurrentIndex(-1);
     list->clearEditText();
-    // activated comes only from the user picking an item, after the selection changed.
+    // activated comes only from the user picking an item (from the open list, with
+    // Up or Down or the mouse wheel on the closed box), after the selection changed.
     QObject::connect(list, &QComboBox::activated, [this, list](int index) {
         if (ReportText)
             SendText(onSelect, FromQString(list->itemText(index)));

@@ -23,31 +23,34 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
     return names;
 }
 
-// Sees the window's drag and drop events before the window does and passes every event on.
+// Sees the drag and drop events of the window and of every control in it
+// before they do. Local files dropped anywhere on the window go to the
+// element: a control that takes drops itself (an edit field takes the text a
+// file manager offers beside the files) never sees such a drag, and the window
+// itself passes every event on. Drags without local files are left alone.
 class TDropWatcher final : public QObject {
 public:
-    explicit TDropWatcher(THIDropFile& element) : element_(element) {}
+    TDropWatcher(THIDropFile& element, THIWin& window) : element_(element), window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::DragEnter) {
-            auto* enter = static_cast<QDragEnterEvent*>(event);
-            if (!LocalFiles(enter->mimeData()).empty())
-                enter->acceptProposedAction();
-        } else if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const std::vector<std::string> names = LocalFiles(drop->mimeData());
-            if (!names.empty()) {
-                drop->acceptProposedAction();
-                element_.Dropped(names);
-            }
-        }
-        return QObject::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::vector<std::string> names = LocalFiles(drop->mimeData());
+        if (names.empty())
+            return false;
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop)
+            element_.Dropped(names);
+        return watched != window_.Control();
     }
 
 private:
     THIDropFile& element_;
+    THIWin& window_;
 };
 
 void StartDropFile(TElement& element)
@@ -57,7 +60,7 @@ void StartDropFile(TElement& element)
 
 } // namespace
 
-THIDropFile::THIDropFile(THIWin& window) : window_(&window), watcher_(std::make_unique<TDropWatcher>(*this))
+THIDropFile::THIDropFile(THIWin& window) : window_(&window), watcher_(std::make_unique<TDropWatcher>(*this, window))
 {
     TSchemeState::Instance().AddStartHook(&StartDropFile, *this);
 }
@@ -66,6 +69,8 @@ THIDropFile::~THIDropFile()
 {
     if (QWidget* control = window_->Control()) {
         control->removeEventFilter(watcher_.get());
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->removeEventFilter(watcher_.get());
         control->setAcceptDrops(false);
     }
 }
@@ -74,6 +79,8 @@ void THIDropFile::Start()
 {
     if (QWidget* control = window_->Control()) {
         control->installEventFilter(watcher_.get());
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->installEventFilter(watcher_.get());
         control->setAcceptDrops(true);
     }
 }

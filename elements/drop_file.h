@@ -18,7 +18,8 @@ public:
     // The window stops accepting dropped files.
     ~THIDropFile() override;
 
-    // Makes the window accept dropped files.
+    // Makes the window accept dropped files, wherever on it they land: over a
+    // control (an edit field included) they are the window's too.
     void Start();
     // A drop of these full names: none on onDropStart, each name on
     // onFileDropped in the order given, then none on onDropEnd.

@@ -12,10 +12,10 @@ THIIcon::THIIcon() : Icon(icon::TIconObject::CreateIconObject())
 
 void THIIcon::DoBitmapToIcon(TData& value)
 {
-    const picture::TRasterBitmap* bitmap = ValueToBitmap(value);
-    if (bitmap == nullptr)
+    // Only a bitmap value is taken; one that holds no bitmap makes no icon, and the held one goes.
+    if (value.Kind() != vkBitmap)
         return;
-    const platform::HICON made = icon::MakeIconFromBitmap(*bitmap, TransparentColor);
+    const platform::HICON made = icon::MakeIconFromBitmap(ValueToBitmap(value), TransparentColor);
     if (!Icon)
         Icon = icon::TIconObject::CreateIconObject();
     Icon->SetHandle(made);

@@ -18,8 +18,8 @@ public:
 
     // A vkBitmap value replaces the held icon by one made from the bitmap
     // (icon::MakeIconFromBitmap with TransparentColor); the previous icon is
-    // destroyed. An empty bitmap leaves the icon object empty. Any other value
-    // changes nothing. The bitmap stays the sender's.
+    // destroyed. An empty bitmap, or a vkBitmap value that holds none, leaves the
+    // icon object empty. Any other value changes nothing. The bitmap stays the sender's.
     void DoBitmapToIcon(TData& value);
     // Saves the held icon to the file named by ReadText through the FileName
     // link (empty default). Nothing without an icon object; nothing is reported.

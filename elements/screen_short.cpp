@@ -15,10 +15,12 @@ void THIScreenShort::DoCapture(TData& value)
     const std::int32_t width = found ? rect.right - rect.left : 0;
     const std::int32_t height = found ? rect.bottom - rect.top : 0;
 
+    // A bitmap that cannot be made (too large, no memory) is empty and has no
+    // canvas: the capture is then sent empty.
     const auto capture = picture::TRasterBitmap::CreateDeviceBitmap(width, height);
-    if (width > 0 && height > 0) {
+    if (platform::TCanvas* const canvas = capture->GetCanvas()) {
         const platform::WindowDc source(window);
-        platform::BitBlt(capture->GetCanvas()->Handle(), 0, 0, width, height, source, 0, 0, platform::SRCCOPY);
+        platform::BitBlt(canvas->Handle(), 0, 0, width, height, source, 0, 0, platform::SRCCOPY);
     }
     SendBitmap(onCapture, capture.get());
 }

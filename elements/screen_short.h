@@ -12,7 +12,7 @@ public:
     // Captures the window that WindowHandle names (ReadInt, default 0; 0 is
     // the whole screen) into a new device-dependent bitmap and sends it on
     // onCapture; the bitmap lives only during that call. A window that cannot
-    // be found gives an empty capture.
+    // be found, or whose bitmap cannot be made, gives an empty capture.
     void DoCapture(TData& value);
 
     const char* ClassName() const override { return "THIScreenShort"; }

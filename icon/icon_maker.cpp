@@ -8,16 +8,21 @@ using picture::TRasterBitmap;
 
 platform::HICON MakeIconFromBitmap(const TRasterBitmap& source, platform::COLORREF transparentColor)
 {
+    return MakeIconFromBitmap(&source, transparentColor);
+}
+
+platform::HICON MakeIconFromBitmap(const TRasterBitmap* source, platform::COLORREF transparentColor)
+{
     const auto color = TRasterBitmap::CreateDeviceBitmap(0, 0);
-    color->Assign(&source);
+    color->Assign(source);
     const auto mask = TRasterBitmap::CreateDeviceBitmap(0, 0);
-    mask->Assign(&source);
+    mask->Assign(source);
     mask->ConvertToMask(transparentColor);
 
     // Transparent pixels go black in the colour image, so that drawing with the
     // mask leaves the background unchanged there.
-    for (int x = 0; x < source.Width(); ++x)
-        for (int y = 0; y < source.Height(); ++y)
+    for (int x = 0; x < color->Width(); ++x)
+        for (int y = 0; y < color->Height(); ++y)
             if (color->ReadPixel(x, y) == transparentColor)
                 color->WritePixel(x, y, 0);
 

@@ -12,5 +12,8 @@ namespace icon {
 // black) and every other pixel opaque with its colour. `source` is only read.
 // An empty picture gives 0.
 platform::HICON MakeIconFromBitmap(const picture::TRasterBitmap& source, platform::COLORREF transparentColor);
+// The same for a picture that may be missing: the copies are made with
+// Assign(source), and a null source, like an empty one, leaves them empty and gives 0.
+platform::HICON MakeIconFromBitmap(const picture::TRasterBitmap* source, platform::COLORREF transparentColor);
 
 } // namespace icon

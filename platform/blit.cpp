@@ -60,15 +60,21 @@ void Transfer(const PixelView& source, const SpanMap& columns, const SpanMap& ro
     if (SameLayout(source, dest) && source.bitCount >= 8 && Contiguous(columns.dest, columns.source)) {
         const std::size_t bytesPerPixel = static_cast<std::size_t>(source.bitCount / 8);
         const std::size_t length = columns.dest.size() * bytesPerPixel;
-        for (std::size_t r = 0; r < rows.dest.size(); ++r)
-            std::memmove(dest.Row(rows.dest[r]) + columns.dest.front() * bytesPerPixel,
-                         source.Row(rows.source[r]) + columns.source.front() * bytesPerPixel, length);
+        const bool clear = rules.clearFourthByte && dest.bitCount == 32 && !dest.masked;
+        for (std::size_t r = 0; r < rows.dest.size(); ++r) {
+            std::uint8_t* out = dest.Row(rows.dest[r]) + columns.dest.front() * bytesPerPixel;
+            std::memmove(out, source.Row(rows.source[r]) + columns.source.front() * bytesPerPixel, length);
+            if (clear)
+                for (std::size_t i = 3; i < length; i += 4)
+                    out[i] = 0;
+        }
         return;
     }
 
     const bool copyIndices = source.Indexed() && dest.Indexed() && SameLayout(source, dest);
     const Bgra monoZero = BgraOf(rules.destText), monoOne = BgraOf(rules.destBackground);
     const COLORREF key = rules.sourceBackground & 0xFFFFFF;
+    const Bgra keptBytes = rules.clearFourthByte ? 0x00FFFFFFu : 0xFFFFFFFFu;
     NearestColor nearest(dest.palette);
 
     for (std::size_t r = 0; r < rows.dest.size(); ++r) {
@@ -99,7 +105,7 @@ void Transfer(const PixelView& source, const SpanMap& columns, const SpanMap& ro
                 WriteIndex(dest, out, dx, nearest(color));
             } else {
                 // Only a 32-bit source carries a fourth byte; everything else arrives with 0 there.
-                WriteBgra(dest, out, dx, color);
+                WriteBgra(dest, out, dx, color & keptBytes);
             }
         }
     }
@@ -155,7 +161,9 @@ bool StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, i
     const PixelView in = from->View(), out = to->View();
     const DcObject* sourceDc = FindDc(source);
     const DcObject* destDc = FindDc(dest);
-    ColorRules rules{true, sourceDc->background, destDc->text, destDc->background};
+    // A device-dependent surface has no alpha: drawing into it and capturing from it store 0 there.
+    ColorRules rules{true, sourceDc->background, destDc->text, destDc->background,
+                     to->DeviceDependent() || from->DeviceDependent()};
     Transfer(in, MapSpan(x, width, out.width, sourceX, sourceWidth, in.width),
              MapSpan(y, height, out.height, sourceY, sourceHeight, in.height), out, rules);
     return true;
@@ -227,7 +235,7 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int sourceX, in
     const int top = in->topDown ? sourceY : in->height - sourceY - sourceHeight;
     const PixelView out = to->View();
     const DcObject* destDc = FindDc(dest);
-    ColorRules rules{false, 0xFFFFFF, destDc->text, destDc->background};
+    ColorRules rules{false, 0xFFFFFF, destDc->text, destDc->background, to->DeviceDependent()};
     Transfer(*in, MapSpan(x, width, out.width, sourceX, sourceWidth, in->width),
              MapSpan(y, height, out.height, top, sourceHeight, in->height), out, rules);
     return sourceHeight;

@@ -49,6 +49,10 @@ int GetObject(HGDIOBJ object, BITMAP* out);
 
 // Blits. Only SRCCOPY is supported. Stretching follows the context's stretch
 // mode; every mode samples the nearest source pixel, none blends.
+// The fourth byte of 32-bit pixels: a device-dependent bitmap (anything but a
+// DIB section) is a display surface without alpha, so BitBlt, StretchBlt and
+// StretchDIBits into one, and BitBlt and StretchBlt out of one, store 0 there.
+// Between DIB sections they copy it; CopyImage, GetDIBits and SetDIBits always do.
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             std::uint32_t rop);
 bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

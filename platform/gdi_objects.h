@@ -36,6 +36,8 @@ struct BitmapObject {
     }
     int Width() const { return info.bmiHeader.biWidth; }
     int Height() const { return std::abs(info.bmiHeader.biHeight); }
+    // A device-dependent bitmap, a surface of the display: anything but a DIB section.
+    bool DeviceDependent() const { return !section; }
 };
 
 struct BrushObject {

@@ -20,11 +20,15 @@ struct ColorRules {
     // Monochrome to colour: 0 takes the destination's text colour, 1 its background colour.
     COLORREF destText = 0;
     COLORREF destBackground = 0xFFFFFF;
+    // Drawing into or capturing from a device-dependent surface, which has no
+    // alpha: 32-bit pixels arrive with 0 in their fourth byte. Copies between
+    // in-memory bitmaps (CopyImage, GetDIBits, SetDIBits) keep it.
+    bool clearFourthByte = false;
 };
 
 // The rules of a copy made without any context: black and white stay black and
 // white across a monochrome boundary.
-inline constexpr ColorRules kDefaultContextRules{true, 0xFFFFFF, 0x000000, 0xFFFFFF};
+inline constexpr ColorRules kDefaultContextRules{true, 0xFFFFFF, 0x000000, 0xFFFFFF, false};
 
 // Which source index each destination index of a span takes: destination pixel i of
 // a span of `to` pixels takes source pixel NearestSourceIndex(i, from, to).

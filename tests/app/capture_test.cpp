@@ -53,4 +53,25 @@ TEST(Capture, CopiesThePreviewAtItsSizeAndTheScreenForHandleZero)
         ASSERT_EQ(pixel, 0x00FF00u);
 }
 
+// A window too large for any bitmap (its pixels would take more than the raster
+// layer can hold): the capture cannot be made, and an empty one is sent.
+TEST(Capture, SendsAnEmptyCaptureWhenItsBitmapCannotBeMade)
+{
+    QWidget parent;
+    auto* huge = new QWidget(&parent);
+    huge->resize(30000, 30000); // 3.6 GB at 32 bits per pixel
+    ASSERT_EQ(huge->size(), QSize(30000, 30000));
+    SchemeHarness h;
+    auto& capture = h.Add<elements::THIScreenShort>();
+    auto& seen = h.Probe("seen");
+    h.Connect(capture, "onCapture", seen, "doIn");
+    h.Start();
+
+    h.Send(capture, "doCapture", elements::TData::Int(platform::HandleOf(huge)));
+    ASSERT_EQ(seen.Received.size(), 1u);
+    ASSERT_TRUE(seen.Received[0].Bitmap.has_value());
+    EXPECT_EQ(seen.Received[0].Bitmap->Width, 0);
+    EXPECT_EQ(seen.Received[0].Bitmap->Height, 0);
+}
+
 } // namespace

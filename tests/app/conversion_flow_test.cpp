@@ -4,6 +4,8 @@
 #include "tests/app/gui_harness.h"
 #include "tests/icon/ico_bytes.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/icon_alpha_check.h"
+#include "tests/support/public_testdata.h"
 #include "tests/support/temp_folder.h"
 
 #include "cli/convert_picture.h"
@@ -11,15 +13,21 @@
 #include "picture/raster_bitmap.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -53,7 +61,29 @@ protected:
         return KeptCaptureSize() == std::pair{size, size} && !scheme->CaptureTimer->IsRunning();
     }
 
-    void Drop(const std::vector<std::string>& paths)
+    // Drops `data` as the window system does: the drag enters the main window's
+    // native window at `at` (in the window's coordinates), moves there and
+    // drops; Qt picks the control under that point as the target. Whether the
+    // drag was accepted.
+    bool DropData(const QMimeData& data, QPoint at)
+    {
+        QWindow* native = window->windowHandle();
+        if (native == nullptr)
+            return false;
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(native, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(native, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(native, &drop);
+        return drop.isAccepted();
+    }
+
+    // Drops the files (and a web address) at `at`; the source also offers them as
+    // plain text, as file managers do.
+    void Drop(const std::vector<std::string>& paths, QPoint at = QPoint(10, 10))
     {
         QList<QUrl> urls;
         for (const std::string& path : paths)
@@ -61,13 +91,17 @@ protected:
         urls << QUrl("https://example.invalid/not-a-file.bmp");
         QMimeData data;
         data.setUrls(urls);
-        // As the window system delivers a drop: the drag enters, then the files drop.
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &drop);
+        QStringList text;
+        for (const QUrl& url : urls)
+            text << url.toString();
+        data.setText(text.join("\n"));
+        EXPECT_TRUE(DropData(data, at));
     }
+
+    // The middle of a control, in the window's coordinates.
+    QPoint MiddleOf(QWidget* control) const { return control->mapTo(window, control->rect().center()); }
+
+    std::string EditText(QWidget* edit) const { return elements::FromQString(static_cast<QLineEdit*>(edit)->text()); }
 
     qvtest::TempFolder folder{"qv-window"};
 };
@@ -221,15 +255,164 @@ TEST_F(ConversionFlow, TheNameIsUsedAsTypedAndMissingFoldersAreMade)
             ASSERT_TRUE(icon.images[0].AndBit(x, y)) << x << "," << y;
 }
 
+// Files dropped over any control open, the edit fields included (which would
+// otherwise paste the file's address), and leave every field's text alone.
+TEST_F(ConversionFlow, FilesDroppedAnywhereOnTheWindowOpen)
+{
+    const std::string path = Picture("anywhere.bmp", 20, 20, kRed);
+    auto* list = static_cast<QComboBox*>(scheme->SizeList->Control());
+    const std::string folderText = EditText(scheme->FolderEdit->Control());
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"FolderEdit", scheme->FolderEdit->Control()}, {"NameEdit", scheme->NameEdit->Control()},
+        {"SizeList", list->lineEdit()},                {"OpenButton", scheme->OpenButton->Control()},
+        {"PreviewImage", scheme->PreviewImage->Control()}, {"DescriptionLabel", scheme->DescriptionLabel->Control()},
+    };
+    for (const auto& [name, control] : targets) {
+        SCOPED_TRACE(name);
+        SetText(*scheme->NameEdit, "before");
+        ASSERT_TRUE(guitest::RunUntil([this] { return !scheme->CaptureTimer->IsRunning(); }));
+        const QPoint at = MiddleOf(control);
+        ASSERT_EQ(window->childAt(at), control) << "the point lies on the control";
+        Drop({path}, at);
+        EXPECT_EQ(NameText(), "anywhere");
+        EXPECT_TRUE(scheme->CaptureTimer->IsRunning());
+        EXPECT_EQ(EditText(scheme->FolderEdit->Control()), folderText);
+        EXPECT_TRUE(list->currentText().isEmpty());
+    }
+    EXPECT_EQ(scheme->PreviewImage->Picture().Width(), 20);
+}
+
+// A drag of text alone is the edit field's, as before: it inserts the text.
+TEST_F(ConversionFlow, TextDroppedOnAnEditFieldIsStillTheFields)
+{
+    SetText(*scheme->FolderEdit, "");
+    QMimeData data;
+    data.setText("typed/elsewhere");
+    EXPECT_TRUE(DropData(data, MiddleOf(scheme->FolderEdit->Control())));
+    EXPECT_EQ(EditText(scheme->FolderEdit->Control()), "typed/elsewhere");
+    EXPECT_EQ(NameText(), "имя файла");
+    EXPECT_FALSE(scheme->CaptureTimer->IsRunning());
+}
+
+// Typed into the list's edit field, then Return, Tab or a click elsewhere:
+// nothing is chosen, the preview keeps its size and no capture starts.
 TEST_F(ConversionFlow, TypingASizeInTheListChangesNothing)
 {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     auto* list = static_cast<QComboBox*>(scheme->SizeList->Control());
-    list->setFocus();
-    list->lineEdit()->setText("64");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(list->lineEdit(), &enter);
-    EXPECT_EQ(scheme->PreviewImage->Control()->width(), 128);
-    EXPECT_FALSE(scheme->CaptureTimer->IsRunning());
+    const std::function<void()> leaves[] = {
+        [] { QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab); },
+        [] {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+        },
+        [this] { QTest::mouseClick(scheme->NameEdit->Control(), Qt::LeftButton); },
+    };
+    int way = 0;
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE(way++);
+        QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), "48");
+        EXPECT_EQ(elements::FromQString(list->currentText()), "48");
+        leave();
+        guitest::RunFor(20);
+        ASSERT_NE(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->currentIndex(), -1);
+        EXPECT_EQ(scheme->PreviewImage->Control()->width(), 128);
+        EXPECT_FALSE(scheme->CaptureTimer->IsRunning());
+        elements::TData selected;
+        scheme->SizeList->OfferSelectedText(selected);
+        EXPECT_EQ(elements::ValueToText(selected), "");
+        list->clearEditText();
+    }
+}
+
+// Only picking an item sets a size: Up or Down and the mouse wheel on the
+// closed list, or an item of the open list.
+TEST_F(ConversionFlow, PickingAnItemChoosesTheSize)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* list = static_cast<QComboBox*>(scheme->SizeList->Control());
+    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    const auto previewWidth = [this] { return scheme->PreviewImage->Control()->width(); };
+
+    QTest::keyClick(list, Qt::Key_Down); // 128
+    QTest::keyClick(list, Qt::Key_Down); // 96
+    EXPECT_EQ(previewWidth(), 96);
+    EXPECT_TRUE(scheme->CaptureTimer->IsRunning());
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(previewWidth(), 128);
+
+    const QPoint middle = list->rect().center();
+    QWheelEvent wheel(QPointF(middle), QPointF(list->mapToGlobal(middle)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+    EXPECT_EQ(previewWidth(), 96);
+
+    // The open list: F4 opens it, Down moves in it, Return picks.
+    QTest::keyClick(list, Qt::Key_F4);
+    ASSERT_TRUE(guitest::RunUntil([list] { return list->view()->isVisible(); }));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Down);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Down);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    ASSERT_TRUE(guitest::RunUntil([list] { return !list->view()->isVisible(); }));
+    EXPECT_EQ(previewWidth(), 64);
+    EXPECT_EQ(elements::FromQString(scheme->PreviewImage->Control()->toolTip()), " иконка 64 х 64");
+}
+
+// The icon made through the window's whole chain (drop, preview, capture,
+// save) from 32-bit pictures whose fourth bytes are random and never 0: read
+// with PIL, its alpha is 255 exactly where its AND mask is 0.
+TEST_F(ConversionFlow, TheSavedIconsAlphaFollowsItsMask)
+{
+    std::vector<fs::path> icons;
+    std::vector<fs::path> pictures;
+    const fs::path fakeAlpha = qvtest::PublicFolder("bmp") / "bmpsuite-q/rgb32fakealpha.bmp";
+    if (fs::exists(fakeAlpha))
+        pictures.push_back(fakeAlpha);
+    std::uint32_t state = 99;
+    for (const auto& [width, height] : {std::pair{36, 36}, std::pair{50, 20}}) {
+        testsupport::BmpSpec recipe;
+        recipe.bitCount = 32;
+        recipe.width = width;
+        recipe.height = height;
+        testsupport::Bytes pixels;
+        for (int i = 0; i < width * height; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const bool white = (i % width) < width / 4;
+            const std::uint8_t fourth = static_cast<std::uint8_t>(1 + (state >> 24) % 255);
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(white ? 255 : state >> 8),
+                                         static_cast<std::uint8_t>(white ? 255 : state >> 16),
+                                         static_cast<std::uint8_t>(white ? 255 : state), fourth});
+        }
+        recipe.pixels = pixels;
+        const std::string path = folder / ("stray" + std::to_string(width) + ".bmp");
+        guitest::WriteBytes(path, testsupport::MakeBmp(recipe));
+        pictures.push_back(path);
+    }
+    SetText(*scheme->FolderEdit, folder / "icons");
+    for (const fs::path& picture : pictures) {
+        for (const std::string size : {"16", "48"}) {
+            SCOPED_TRACE(picture.string() + " at " + size);
+            Drop({picture.string()});
+            ChooseSize(size);
+            ASSERT_TRUE(guitest::RunUntil([&] { return CaptureOf(std::stoi(size)); }));
+            SetText(*scheme->NameEdit, picture.stem().string() + "-" + size);
+            Click(*scheme->SaveButton);
+            icons.push_back(folder / ("icons/" + picture.stem().string() + "-" + size + ".ico"));
+            ASSERT_TRUE(fs::exists(icons.back()));
+        }
+    }
+    const qvtest::IconAlphaCheck check = qvtest::CheckIconAlphaAgainstMask(icons);
+    if (!check.checked)
+        GTEST_SKIP() << "PIL is needed to read the icons' alpha: " << check.problems.front();
+    for (const std::string& problem : check.problems)
+        ADD_FAILURE() << problem;
+    EXPECT_EQ(static_cast<std::size_t>(check.images), icons.size());
 }
 
 } // namespace

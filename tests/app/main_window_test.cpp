@@ -14,8 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -111,11 +115,24 @@ TEST_F(MainScheme, WindowHasItsCaptionsFixedSizeAndFrame)
     }
 }
 
-TEST_F(MainScheme, FocusStartsOnTheHiddenButtonAndTabWalksTheControlsInOrder)
+// The window active, as after start; the focus is then where the window put it.
+void Activate(QWidget* window)
 {
     window->activateWindow();
-    ASSERT_TRUE(guitest::RunUntil([this] { return window->focusWidget() != nullptr; }));
-    EXPECT_EQ(window->focusWidget(), scheme->HiddenButton->Control());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(guitest::RunUntil([window] { return window->focusWidget() != nullptr; }));
+}
+
+// A key pressed and released on whatever has the keyboard focus, as the user would.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+}
+
+TEST_F(MainScheme, FocusStartsOnTheHiddenButtonAndTabWalksTheControlsInOrder)
+{
+    Activate(window);
+    EXPECT_EQ(QApplication::focusWidget(), scheme->HiddenButton->Control());
     EXPECT_FALSE(window->rect().intersects(scheme->HiddenButton->Control()->geometry()));
 
     const std::vector<QWidget*> order = {
@@ -123,13 +140,66 @@ TEST_F(MainScheme, FocusStartsOnTheHiddenButtonAndTabWalksTheControlsInOrder)
         scheme->SaveButton->Control(),   scheme->OnTopBox->Control(),   scheme->SizeList->Control(),
         scheme->FolderEdit->Control(),   scheme->NameEdit->Control(),
     };
-    QWidget* at = order.front();
-    for (std::size_t i = 1; i <= order.size(); ++i) {
-        do
-            at = at->nextInFocusChain();
-        while (at->focusPolicy() == Qt::NoFocus || !at->isVisibleTo(window) || at->focusProxy() != nullptr ||
-               at->parentWidget() != window);
-        EXPECT_EQ(at, order[i % order.size()]) << "tab stop " << i;
+    const std::size_t n = order.size();
+    for (std::size_t i = 1; i <= n; ++i) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i % n]) << "Tab " << i;
+    }
+    for (std::size_t i = 1; i <= n; ++i) {
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), order[(2 * n - i) % n]) << "Shift+Tab " << i;
+    }
+}
+
+TEST_F(MainScheme, TheArrowKeysDoNotMoveTheFocus)
+{
+    Activate(window);
+    // Right after start Right and then Space would press "открыть" if Right moved the focus.
+    Press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), scheme->HiddenButton->Control());
+    Press(Qt::Key_Space);
+    guitest::RunFor(100);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // On every button and the check box, each arrow key leaves the focus where it is.
+    for (elements::THIWin* control : std::initializer_list<elements::THIWin*>{
+             scheme->HiddenButton, scheme->OpenButton, scheme->BrowseButton, scheme->SaveButton, scheme->OnTopBox}) {
+        ASSERT_EQ(QApplication::focusWidget(), control->Control());
+        for (const Qt::Key arrow : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+            Press(arrow);
+            EXPECT_EQ(QApplication::focusWidget(), control->Control()) << elements::FromQString(
+                static_cast<QAbstractButton*>(control->Control())->text()) << " key " << arrow;
+        }
+        Press(Qt::Key_Tab);
+    }
+    EXPECT_TRUE(static_cast<QCheckBox*>(scheme->OnTopBox->Control())->isChecked());
+}
+
+// "MS Sans Serif" 8 pt at 96 dpi: every caption fits its control and the whole
+// description fits its 260 x 45 label in three lines, as on the original system.
+TEST_F(MainScheme, EveryCaptionAndTheWholeDescriptionFit)
+{
+    ASSERT_EQ(window->logicalDpiY(), 96);
+    auto* label = static_cast<QLabel*>(scheme->DescriptionLabel->Control());
+    const QFontMetrics metrics(label->font());
+    const QRect text = metrics.boundingRect(QRect(0, 0, label->width(), 1000),
+                                            Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+    EXPECT_EQ((text.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing(), 3)
+        << "the description takes " << text.height() << " pixels in " << QFontInfo(label->font()).family().toStdString();
+    EXPECT_LE(text.height(), label->height());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+
+    for (elements::THIWin* control : std::initializer_list<elements::THIWin*>{
+             scheme->OpenButton, scheme->SaveButton, scheme->BrowseButton, scheme->OnTopBox}) {
+        auto* button = static_cast<QAbstractButton*>(control->Control());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool box = qobject_cast<QCheckBox*>(button) != nullptr;
+        const QRect contents = button->style()->subElementRect(
+            box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), contents.width())
+            << elements::FromQString(button->text());
     }
 }
 

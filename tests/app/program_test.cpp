@@ -5,10 +5,12 @@
 #include "app/program.h"
 #include "elements/link.h"
 #include "elements/qt_text.h"
+#include "platform/qt/window_title.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -19,7 +21,11 @@ TEST(Program, SlashIhShowsAnEmptyMessageBoxAndBuildsNoWindow)
         auto* box = qobject_cast<QMessageBox*>(dialog);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->text().isEmpty());
-        EXPECT_TRUE(box->windowTitle().isEmpty());
+        // Its title bar shows no text: on this platform the title is a zero-width
+        // space, as Qt would show the program's name for an empty one.
+        EXPECT_EQ(box->windowTitle(), QString(QChar(platform::kNoTitle)));
+        ASSERT_NE(box->windowHandle(), nullptr);
+        EXPECT_EQ(box->windowHandle()->title(), QString(QChar(platform::kNoTitle)));
         EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(box->parentWidget(), nullptr);
         for (QWidget* top : QApplication::topLevelWidgets())

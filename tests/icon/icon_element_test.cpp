@@ -129,12 +129,24 @@ TEST_F(IconElement, TheTransparentColourIsAProperty)
 TEST_F(IconElement, ValuesWithoutABitmapLeaveTheIcon)
 {
     const HICON held = icon.Icon->Handle();
-    for (TData value : {TData(), TData::Int(5), TData::Text("picture.bmp"), TData::Real(1.5), TData::Bitmap(nullptr)}) {
+    for (TData value : {TData(), TData::Int(5), TData::Text("picture.bmp"), TData::Real(1.5)}) {
         SCOPED_TRACE(static_cast<int>(value.Kind()));
         Send("doBitmapToIcon", value);
         EXPECT_EQ(icon.Icon->Handle(), held);
     }
     EXPECT_TRUE(IsLiveIcon(held));
+}
+
+// A bitmap value that holds no bitmap goes through Assign(null) like an empty
+// picture: no icon can be made, the held one is destroyed and the object left empty.
+TEST_F(IconElement, ABitmapValueWithoutABitmapLeavesAnEmptyIconObject)
+{
+    const HICON held = icon.Icon->Handle();
+    ASSERT_TRUE(IsLiveIcon(held));
+    Send("doBitmapToIcon", TData::Bitmap(nullptr));
+    ASSERT_TRUE(icon.Icon);
+    EXPECT_TRUE(icon.Icon->IsEmpty());
+    EXPECT_FALSE(IsLiveIcon(held));
 }
 
 TEST_F(IconElement, EmptyBitmapLeavesAnEmptyIconObject)

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -313,7 +314,8 @@ TEST(GdiFourthByte, DrawingLeavesZero)
     DeleteObject(brush);
 }
 
-TEST(GdiFourthByte, ThirtyTwoBitCopyKeepsIt)
+// Between two DIB sections (in-memory pictures) a blit copies the fourth byte.
+TEST(GdiFourthByte, ThirtyTwoBitCopyBetweenSectionsKeepsIt)
 {
     Section source(kDib32, 3, 1);
     const DibView from = source.View();
@@ -330,6 +332,153 @@ TEST(GdiFourthByte, ThirtyTwoBitCopyKeepsIt)
     EXPECT_EQ(to.Raw(0, 0), 0x80102030u);
     EXPECT_EQ(to.Raw(1, 0), 0xFF405060u);
     EXPECT_EQ(to.Raw(2, 0), 0x01708090u);
+}
+
+// Fourth bytes that are random and never 0, over a picture of w x h.
+std::vector<std::uint32_t> StrayPixels(int count)
+{
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        const std::uint32_t fourth = 1 + (state >> 16) % 255;
+        pixels.push_back((fourth << 24) | (state & 0xFFFFFF));
+    }
+    return pixels;
+}
+
+constexpr int kW = 5, kH = 3;
+
+// A 32-bit DIB holding StrayPixels, top row first.
+void FillStray(const DibView& view)
+{
+    const auto pixels = StrayPixels(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            view.SetRaw(x, y, pixels[static_cast<std::size_t>(y * kW + x)]);
+}
+
+// The pixels of `bitmap` read back byte-exact with GetDIBits as 32-bit, top row first.
+std::vector<std::uint32_t> RawPixels(HBITMAP bitmap)
+{
+    Dib out(kDib32, kW, -kH);
+    EXPECT_EQ(GetDIBits(Screen(), bitmap, 0, kH, out.data.data(), &out.info, DIB_RGB_COLORS), kH);
+    std::vector<std::uint32_t> pixels;
+    const DibView view = out.View();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            pixels.push_back(view.Raw(x, y));
+    return pixels;
+}
+
+std::vector<std::uint32_t> WithoutFourthBytes(std::vector<std::uint32_t> pixels)
+{
+    for (std::uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// Drawing into a device-dependent surface (the preview's, a capture's) stores 0
+// in the fourth byte: the display has no alpha. Each way of drawing a picture.
+TEST(GdiFourthByte, DrawingIntoADeviceBitmapStoresZero)
+{
+    const auto expected = WithoutFourthBytes(StrayPixels(kW * kH));
+    Section source(kDib32, kW, kH);
+    FillStray(source.View());
+    Dib memory(kDib32, kW, kH);
+    FillStray(memory.View());
+
+    const std::function<void(HDC)> ways[] = {
+        [&](HDC dc) {
+            MemDC src(source);
+            ASSERT_TRUE(BitBlt(dc, 0, 0, kW, kH, src, 0, 0, SRCCOPY));
+        },
+        [&](HDC dc) {
+            MemDC src(source);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            ASSERT_TRUE(StretchBlt(dc, 0, 0, kW, kH, src, 0, 0, kW, kH, SRCCOPY));
+        },
+        [&](HDC dc) {
+            ASSERT_EQ(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW, kH, memory.data.data(), &memory.info,
+                                    DIB_RGB_COLORS, SRCCOPY),
+                      kH);
+        },
+        // Stretched, so no whole rows are moved at once.
+        [&](HDC dc) {
+            ASSERT_GT(StretchDIBits(dc, 0, 0, kW, kH, 0, 0, kW - 1, kH, memory.data.data(), &memory.info,
+                                    DIB_RGB_COLORS, SRCCOPY),
+                      0);
+        },
+    };
+    int way = 0;
+    for (const auto& draw : ways) {
+        SCOPED_TRACE(way++);
+        Bitmap target(MakeDeviceBitmap(kW, kH));
+        {
+            MemDC dc(target);
+            draw(dc);
+        }
+        for (const std::uint32_t pixel : RawPixels(target)) {
+            ASSERT_EQ(pixel >> 24, 0u);
+        }
+        if (way != 4) {
+            EXPECT_EQ(RawPixels(target), expected);
+        }
+    }
+}
+
+// Capturing from a device-dependent surface stores 0 as well, even where the
+// surface holds other fourth bytes (SetDIBits and CopyImage bring them in).
+TEST(GdiFourthByte, CapturingFromADeviceBitmapStoresZero)
+{
+    Dib memory(kDib32, kW, kH);
+    FillStray(memory.View());
+    Bitmap surface(MakeDeviceBitmap(kW, kH));
+    ASSERT_EQ(SetDIBits(Screen(), surface, 0, kH, memory.data.data(), &memory.info, DIB_RGB_COLORS), kH);
+    ASSERT_EQ(RawPixels(surface), StrayPixels(kW * kH)) << "SetDIBits keeps the fourth bytes";
+
+    Bitmap capture(MakeDeviceBitmap(kW, kH));
+    Section section(kDib32, kW, kH);
+    for (const HBITMAP into : {capture.get(), section.get()}) {
+        {
+            MemDC from(surface);
+            MemDC to(into);
+            ASSERT_TRUE(BitBlt(to, 0, 0, kW, kH, from, 0, 0, SRCCOPY));
+        }
+        EXPECT_EQ(RawPixels(into), WithoutFourthBytes(StrayPixels(kW * kH)));
+    }
+}
+
+// Copies between in-memory bitmaps stay byte-exact: CopyImage, both kinds,
+// GetDIBits and SetDIBits, and the images GetIconInfo hands out.
+TEST(GdiFourthByte, CopiesOfInMemoryBitmapsKeepIt)
+{
+    const auto stray = StrayPixels(kW * kH);
+    Dib memory(kDib32, kW, kH);
+    FillStray(memory.View());
+    Bitmap device(MakeDeviceBitmap(kW, kH));
+    ASSERT_EQ(SetDIBits(Screen(), device, 0, kH, memory.data.data(), &memory.info, DIB_RGB_COLORS), kH);
+    Section section(kDib32, kW, kH);
+    FillStray(section.View());
+
+    for (const HBITMAP from : {device.get(), section.get()}) {
+        ASSERT_EQ(RawPixels(from), stray);
+        for (const unsigned flags : {LR_DEFAULTCOLOR, LR_CREATEDIBSECTION}) {
+            Bitmap copy(CopyImage(from, IMAGE_BITMAP, 0, 0, flags));
+            EXPECT_EQ(RawPixels(copy), stray) << flags;
+        }
+    }
+
+    // An icon whose colour image has alpha keeps it, and GetIconInfo gives it back.
+    Bitmap mask(MakeMonoBitmap(kW, kH));
+    const ICONINFO made{true, 0, 0, mask, device};
+    const HICON icon = CreateIconIndirect(&made);
+    ASSERT_TRUE(icon);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    Bitmap color(info.hbmColor), iconMask(info.hbmMask);
+    EXPECT_EQ(RawPixels(color), stray);
+    DestroyIcon(icon);
 }
 
 } // namespace
