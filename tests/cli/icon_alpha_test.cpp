@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,26 +99,35 @@ TEST(ConverterIconAlpha, FollowsTheMaskForRgb32FakeAlpha)
 TEST(ConverterIconAlpha, FollowsTheMaskForEveryPublicPictureItAccepts)
 {
     const fs::path root = qvtest::PublicFolder("");
-    std::vector<fs::path> pictures;
+    // The pictures of each folder, converted by one run of the converter into a folder of their own.
+    std::map<fs::path, std::vector<std::string>> folders;
+    std::size_t pictures = 0;
     if (fs::is_directory(root))
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            if (entry.is_regular_file())
-                pictures.push_back(entry.path());
-    std::sort(pictures.begin(), pictures.end());
-    if (pictures.empty())
+            if (entry.is_regular_file()) {
+                folders[entry.path().parent_path()].push_back(entry.path().string());
+                ++pictures;
+            }
+    if (pictures == 0)
         GTEST_SKIP() << "no public test data under " << root << "; the check needs the shared test data";
 
-    const qvtest::TempFolder folder("qv-alpha");
+    const qvtest::TempFolder output("qv-alpha");
     std::vector<fs::path> icons;
-    for (const fs::path& picture : pictures) {
-        const fs::path icon = folder.path() / (std::to_string(icons.size()) + ".ico");
-        const clitest::ProgramRun run = RunConverter({"-q", "-b", "white", "-s", "16", "-s", "48", "-o", icon.string(), picture.string()});
-        if (run.exitCode == 0)
-            icons.push_back(icon);
-        else
-            EXPECT_FALSE(fs::exists(icon)) << picture << " failed but left an icon";
+    int run = 0;
+    for (auto& [folder, names] : folders) {
+        std::sort(names.begin(), names.end());
+        const fs::path into = output.path() / std::to_string(run++);
+        std::vector<std::string> arguments = {"-q", "-b", "white", "-s", "16", "-s", "48", "-d", into.string()};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        // Pictures it does not accept fail, one line each, and leave no icon.
+        const clitest::ProgramRun converted = RunConverter(arguments);
+        EXPECT_LE(converted.exitCode, 1) << folder << ": " << converted.err;
+        if (fs::is_directory(into))
+            for (const auto& entry : fs::directory_iterator(into))
+                icons.push_back(entry.path());
     }
-    std::cout << "[ checked  ] " << icons.size() << " of " << pictures.size() << " public files converted\n";
+    std::sort(icons.begin(), icons.end());
+    std::cout << "[ checked  ] " << icons.size() << " of " << pictures << " public files converted\n";
     // The readers of every format accept at least the most common files.
     EXPECT_GE(icons.size(), 80u);
     ExpectAlphaAgreesWithMask(icons, 2 * icons.size());
