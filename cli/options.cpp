@@ -19,6 +19,8 @@ and every pure white pixel of the icon is transparent.
   -o, --output FILE     write the icon to FILE (only with one PICTURE)
   -d, --output-dir DIR  write every icon into DIR as NAME.ico, creating DIR
                           and its missing parents
+  -j, --jobs N          convert up to N pictures at once, 1 to 128 (default:
+                          the number of processors this program may use)
   -q, --quiet           show no progress
   -h, --help            show this help and exit
   -V, --version         show the version and exit
@@ -34,12 +36,13 @@ Exit status: 0 when every picture was converted, 1 when any failed, 2 for a
 usage error.
 )";
 
-constexpr char kShortOptions[] = ":s:o:d:qhV";
+constexpr char kShortOptions[] = ":s:o:d:j:qhV";
 
 constexpr option kLongOptions[] = {
     {"size", required_argument, nullptr, 's'},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
+    {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -57,15 +60,15 @@ std::string OptionName(int letter)
     return std::string("-") + static_cast<char>(letter);
 }
 
-// Only plain decimal digits, 1 to kMaxIconSize.
-std::optional<int> ParseSize(std::string_view text)
+// Only plain decimal digits, 1 to `max`.
+std::optional<int> ParseCount(std::string_view text, int max)
 {
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxIconSize) {
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > max) {
         return std::nullopt;
     }
     return value;
@@ -110,7 +113,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         }
         switch (letter) {
         case 's': {
-            const std::optional<int> size = ParseSize(optarg);
+            const std::optional<int> size = ParseCount(optarg, kMaxIconSize);
             if (!size) {
                 return UsageError("icon size must be a whole number from 1 to " + std::to_string(kMaxIconSize) +
                                   ", not '" + optarg + "'");
@@ -131,6 +134,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 return UsageError(OptionName(letter) + " needs a non-empty value");
             }
             target = optarg;
+            break;
+        }
+        case 'j': {
+            const std::optional<int> jobs = ParseCount(optarg, kMaxJobs);
+            if (!jobs) {
+                return UsageError("the number of jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) +
+                                  ", not '" + optarg + "'");
+            }
+            options.jobs = *jobs;
             break;
         }
         case 'q':

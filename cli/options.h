@@ -14,6 +14,7 @@ inline constexpr std::string_view kVersionLine = "qvtarvel-convert 0.0.1\n";
 inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-q] PICTURE...\n";
 inline constexpr int kDefaultIconSize = 32;
 inline constexpr int kMaxIconSize = 256;
+inline constexpr int kMaxJobs = 128;
 
 // The whole text of --help.
 std::string_view HelpText();
@@ -26,6 +27,8 @@ struct Options {
     std::string outputFile;   // -o: the one icon file; empty when not given
     std::string outputFolder; // -d: the folder for every icon; empty when not given
     bool quiet = false;
+    // -j: pictures converted at once, 1 to kMaxJobs; 0 when not given (as many as there are processors).
+    int jobs = 0;
     std::vector<std::string> pictures;
 };
 
