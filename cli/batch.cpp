@@ -23,6 +23,8 @@ namespace cli {
 
 namespace {
 
+constexpr std::size_t kMaxWaitingIcons = 64;
+
 // The processors this process may run on, which a container or `taskset` may
 // make fewer than the machine has.
 std::size_t AvailableProcessors()
@@ -77,14 +79,18 @@ int ConvertPictures(const Options& options, MessageSink messages)
     // be a file on disk that the later picture cannot tell from an old icon.
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
-    const std::size_t jobs =
-        std::min(options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : AvailableProcessors(), total);
+    const std::size_t jobs = std::min(
+        options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : std::min<std::size_t>(AvailableProcessors(), kMaxJobs),
+        total);
     FinishedQueue finished;
     std::size_t failed = 0;
     {
         // Each picture is converted by one job from start to end, in its own
         // memory; the icons go to the committer, which reports them once they are on the disk.
-        IconCommitter committer(jobs + 1, [&finished](std::size_t index, ConversionResult result) {
+        // The more icons wait, the more share one commit of the file system's
+        // journal, which costs as much for one file as for many. Each holds
+        // only an open file, its bytes being on their way to the disk.
+        IconCommitter committer(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
             finished.Put(index, std::move(result));
         });
         std::atomic<std::size_t> next{0};

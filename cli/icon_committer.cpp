@@ -52,8 +52,13 @@ void IconCommitter::CommitAll(std::vector<Waiting>& batch)
 {
     // Flushing every file before any rename lets the disk take the flushes
     // together, and no name ever points at a file that is not on the disk.
+    // The writes all start first: a journalling file system then puts the
+    // whole batch into one commit rather than one commit per file.
     std::vector<bool> placed(batch.size(), false);
     std::set<std::string> folders;
+    for (const Waiting& waiting : batch) {
+        waiting.file->StartFlush();
+    }
     for (std::size_t i = 0; i < batch.size(); ++i) {
         placed[i] = batch[i].file->Flush();
     }

@@ -259,6 +259,14 @@ bool TAtomicFileStream::Commit()
     return true;
 }
 
+void TAtomicFileStream::StartFlush()
+{
+    if (fd_ >= 0 && !writeFailed_) {
+        // Best effort: Flush waits for whatever this did not start.
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
 bool TAtomicFileStream::Flush()
 {
     if (fd_ < 0) {

@@ -54,6 +54,9 @@ public:
     // and the folder once for many files. A crash leaves the old target or the
     // whole new one as long as Publish only follows a successful Flush.
     //
+    // Starts writing the file's bytes to the disk without waiting for them,
+    // so that the Flush of many files costs little more than that of one.
+    void StartFlush();
     // Gives the file the permissions of a new file (or of the file it
     // replaces) and flushes it to the disk. Refuses after a failed write.
     bool Flush();
