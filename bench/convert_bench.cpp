@@ -14,6 +14,12 @@
 // the floor process; the converter's ratio to the in-process floor is printed
 // beside it.
 //
+// The batch: 100 copies of the 1920 x 1080 photo (hard links under names of
+// their own) at 48 pixels into one folder, with one job and with two, against
+// ImageMagick's mogrify on the same batch; and the peak memory of 1,000 copies
+// against that of 100. Targets: two jobs give at least 1.6 x the throughput of
+// one, and the longer batch peaks at most 2 MiB higher.
+//
 // usage: convert_bench [CONVERTER]   (default: qvtarvel-convert beside this
 // program; jpeg_floor is always taken from beside this program)
 
@@ -48,6 +54,12 @@ using Clock = std::chrono::steady_clock;
 // Targets for the baseline 6000 x 4000 photo at 48 pixels.
 constexpr double kMaxRatioToFloor = 0.8;
 constexpr double kMaxPeakMiB = 16.0;
+
+// Targets for the batch.
+constexpr int kBatchPictures = 100;
+constexpr int kLongBatchPictures = 1000;
+constexpr double kMinJobsSpeedUp = 1.6;
+constexpr double kMaxLongBatchGrowthMiB = 2.0;
 
 constexpr int kRuns = 5;
 constexpr int kSlowRuns = 3; // for the other programs, which take seconds on the large photo
@@ -250,6 +262,80 @@ std::string MiB(double value)
     return text;
 }
 
+// `count` hard links to `photo` in a folder of their own, and the converter's
+// arguments that turn them into icons in `out` with `jobs` jobs.
+std::vector<std::string> BatchOf(const fs::path& folder, const fs::path& photo, int count)
+{
+    const fs::path pictures = folder / ("batch-" + std::to_string(count));
+    fs::create_directories(pictures);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo-%04d.jpg", i);
+        const fs::path path = pictures / name;
+        if (!fs::exists(path)) {
+            fs::create_hard_link(photo, path);
+        }
+        paths.push_back(path.string());
+    }
+    return paths;
+}
+
+Timing ConvertBatch(const fs::path& converter, const std::vector<std::string>& pictures, const fs::path& out,
+                    int jobs, int runs)
+{
+    std::vector<std::string> args = {converter.string(), "-q", "-s", "48", "-d", out.string()};
+    if (jobs > 0) {
+        args.insert(args.end(), {"-j", std::to_string(jobs)});
+    }
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    return RunProgram(args, runs);
+}
+
+// Prints the batch figures; false when a target is missed.
+bool RunBatches(const fs::path& converter, const fs::path& folder, const fs::path& photo, bool haveMagick)
+{
+    const std::vector<std::string> batch = BatchOf(folder, photo, kBatchPictures);
+    const fs::path out = folder / "batch-out";
+    std::cout << "\nbatch: " << kBatchPictures << " x " << photo.filename().string() << " at 48 px\n";
+    const auto report = [](const std::string& what, const Timing& t) {
+        std::cout << "  " << what << Ms(t.seconds) << "  " << Ratio(kBatchPictures / t.seconds)
+                  << " pictures/s  cpu" << Ms(t.cpuSeconds) << "  peak RSS " << MiB(t.peakMiB)
+                  << (t.ok ? "" : "  (FAILED)") << "\n";
+    };
+    const Timing one = ConvertBatch(converter, batch, out, 1, kSlowRuns);
+    report("qvtarvel-convert -j 1 ", one);
+    const Timing two = ConvertBatch(converter, batch, out, 2, kSlowRuns);
+    report("qvtarvel-convert -j 2 ", two);
+    if (haveMagick && Executable("/usr/bin/mogrify")) {
+        const fs::path magickOut = folder / "batch-mogrify";
+        fs::create_directories(magickOut);
+        std::vector<std::string> args = {"/usr/bin/mogrify", "-path", magickOut.string(), "-format", "ico",
+                                         "-sample", "48x48", "-background", "white", "-gravity", "center",
+                                         "-extent", "48x48", "-transparent", "white"};
+        args.insert(args.end(), batch.begin(), batch.end());
+        const Timing magick = RunProgram(args, 1);
+        report("ImageMagick mogrify    ", magick);
+        std::cout << "  -j 2 against mogrify: " << Ratio(magick.seconds / two.seconds) << " x as fast\n";
+    }
+    const double speedUp = one.seconds / two.seconds;
+    const bool fast = one.ok && two.ok && speedUp >= kMinJobsSpeedUp;
+    std::cout << "  -j 2 / -j 1 throughput " << Ratio(speedUp) << "  target (at least " << kMinJobsSpeedUp
+              << "): " << (fast ? "met" : "MISSED") << "\n";
+
+    // Peak memory does not grow with the length of a batch: nothing accumulates per picture.
+    const std::vector<std::string> longBatch = BatchOf(folder, photo, kLongBatchPictures);
+    const Timing shortRun = ConvertBatch(converter, batch, out, 0, 1);
+    const Timing longRun = ConvertBatch(converter, longBatch, folder / "long-batch-out", 0, 1);
+    const double growth = longRun.peakMiB - shortRun.peakMiB;
+    const bool flat = shortRun.ok && longRun.ok && growth <= kMaxLongBatchGrowthMiB;
+    std::cout << "  peak RSS, default jobs: " << kBatchPictures << " pictures " << MiB(shortRun.peakMiB) << ", "
+              << kLongBatchPictures << " pictures " << MiB(longRun.peakMiB) << " (" << longRun.seconds
+              << " s)  target (at most " << kMaxLongBatchGrowthMiB << " MiB more): " << (flat ? "met" : "MISSED")
+              << "\n";
+    return fast && flat;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -373,6 +459,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    targetsMet = RunBatches(converter, folder, folder / inputs[1].name, haveMagick) && targetsMet;
     if (!haveMagick) {
         std::cout << "\nImageMagick (/usr/bin/convert) is not installed: not compared\n";
     }

@@ -1,15 +1,71 @@
 #include "cli/batch.h"
 
 #include "cli/convert_picture.h"
+#include "cli/icon_committer.h"
 #include "cli/output_clash.h"
 #include "cli/output_name.h"
 #include "cli/progress.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace cli {
+
+namespace {
+
+constexpr std::size_t kMaxWaitingIcons = 64;
+
+// The processors this process may run on, which a container or `taskset` may
+// make fewer than the machine has.
+std::size_t AvailableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Pictures that are done, in the order they got done; the converting threads
+// and the committer put them in, the thread that prints takes them out.
+class FinishedQueue {
+public:
+    void Put(std::size_t index, ConversionResult result)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_.emplace_back(index, std::move(result));
+        }
+        added_.notify_one();
+    }
+
+    std::pair<std::size_t, ConversionResult> Take()
+    {
+        std::unique_lock lock(mutex_);
+        added_.wait(lock, [this] { return !finished_.empty(); });
+        auto next = std::move(finished_.front());
+        finished_.pop_front();
+        return next;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable added_;
+    std::deque<std::pair<std::size_t, ConversionResult>> finished_;
+};
+
+} // namespace
 
 int ConvertPictures(const Options& options, MessageSink messages)
 {
@@ -23,23 +79,56 @@ int ConvertPictures(const Options& options, MessageSink messages)
     // be a file on disk that the later picture cannot tell from an old icon.
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
-    ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
+    const std::size_t jobs = std::min(
+        options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : std::min<std::size_t>(AvailableProcessors(), kMaxJobs),
+        total);
+    FinishedQueue finished;
     std::size_t failed = 0;
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string& picture = options.pictures[i];
-        const std::string& icon = icons[i];
-        progress.Show(i + 1, picture);
-        const ConversionResult result =
-            clashes[i] ? ConversionResult{false, "its icon " + icon + " would replace the icon of " +
-                                                     options.pictures[*clashes[i]] + ", given before it"}
-                       : ConvertPicture(picture, icon, options.sizes, !options.outputFolder.empty(), options.icon);
-        if (!result.converted) {
-            ++failed;
-            progress.Clear();
-            messages.out << kProgramName << ": " << picture << ": " << result.reason << '\n';
+    {
+        // Each picture is converted by one job from start to end, in its own
+        // memory; the icons go to the committer, which reports them once they are on the disk.
+        // The more icons wait, the more share one commit of the file system's
+        // journal, which costs as much for one file as for many. Each holds
+        // only an open file, its bytes being on their way to the disk.
+        IconCommitter committer(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
+            finished.Put(index, std::move(result));
+        });
+        std::atomic<std::size_t> next{0};
+        const auto convert = [&] {
+            for (std::size_t i = next++; i < total; i = next++) {
+                if (clashes[i]) {
+                    finished.Put(i, {false, "its icon " + icons[i] + " would replace the icon of " +
+                                                options.pictures[*clashes[i]] + ", given before it"});
+                    continue;
+                }
+                PendingIcon pending =
+                    WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
+                if (pending.file) {
+                    committer.Submit(i, icons[i], std::move(pending.file));
+                } else {
+                    finished.Put(i, std::move(pending.result));
+                }
+            }
+        };
+        std::vector<std::jthread> workers;
+        workers.reserve(jobs);
+        for (std::size_t j = 0; j < jobs; ++j) {
+            workers.emplace_back(convert);
         }
+
+        // Messages come from this thread only, so lines never mix.
+        ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
+        for (std::size_t done = 1; done <= total; ++done) {
+            const auto [index, result] = finished.Take();
+            if (!result.converted) {
+                ++failed;
+                progress.Clear();
+                messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.reason << '\n';
+            }
+            progress.Show(done, options.pictures[index]);
+        }
+        progress.Clear();
     }
-    progress.Clear();
     if (failed > 0) {
         messages.out << failed << " of " << total << " pictures failed\n";
     }

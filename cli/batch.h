@@ -14,13 +14,15 @@ struct MessageSink {
     std::size_t columns = 0;  // the terminal's width, 0 when unknown
 };
 
-// Converts every picture of `options` in turn. A picture whose icon would be
-// the same file as that of a picture before it is not converted but fails.
-// Each failure is one line
-// "qvtarvel-convert: PICTURE: reason"; with more than one picture, on a
-// terminal and without quiet, a progress line is kept up to date in place;
-// a summary "N of M pictures failed" ends a run in which any failed.
-// Returns the exit status: 0 when every picture was converted, else 1.
+// Converts every picture of `options`, up to options.jobs at once (all
+// processors when 0). A picture whose icon would be the same file as that of
+// a picture before it is not converted but fails. Each failure is one line
+// "qvtarvel-convert: PICTURE: reason", written when that picture is done; with
+// more than one picture, on a terminal and without quiet, a progress line
+// "[k/n] PICTURE" is kept up to date in place, k pictures being done and
+// PICTURE the last of them; a summary "N of M pictures failed" ends a run in
+// which any failed. Returns the exit status: 0 when every picture was
+// converted, else 1. The icons are the same whatever the number of jobs.
 int ConvertPictures(const Options& options, MessageSink messages);
 
 } // namespace cli

@@ -33,27 +33,39 @@ fs::path Normalised(const std::string& path)
     return (error ? fs::path(path) : absolute).lexically_normal();
 }
 
-ConversionResult Convert(const std::string& picture, const std::string& icon, std::span<const int> sizes,
-                         bool makeFolder, const convert::IconOptions& options)
+PendingIcon NotWritten(ConversionResult result)
+{
+    return {std::move(result), nullptr};
+}
+
+PendingIcon Write(const std::string& picture, const std::string& icon, std::span<const int> sizes, bool makeFolder,
+                  const convert::IconOptions& options)
 {
     std::error_code error;
     const fs::file_status status = fs::status(picture, error);
     if (status.type() == fs::file_type::not_found) {
-        return Failed("no such file");
+        return NotWritten(Failed("no such file"));
     }
     if (error) {
-        return Failed(error.message());
+        return NotWritten(Failed(error.message()));
     }
     if (fs::is_directory(status)) {
-        return Failed("is a folder, not a picture");
+        return NotWritten(Failed("is a folder, not a picture"));
+    }
+    if (!fs::is_regular_file(status)) {
+        return NotWritten(Failed("not a regular file"));
+    }
+    if (const fs::file_status target = fs::status(icon, error);
+        fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target)) {
+        return NotWritten(Failed("cannot write " + icon + ": not a regular file"));
     }
     if (WouldReplace(picture, icon)) {
-        return Failed("its icon " + icon + " would replace the picture itself; choose another output");
+        return NotWritten(Failed("its icon " + icon + " would replace the picture itself; choose another output"));
     }
 
     const MadeEntries made = MakeIconEntries(picture, sizes, options);
     if (!made.failure.empty()) {
-        return Failed(made.failure);
+        return NotWritten(Failed(made.failure));
     }
 
     if (makeFolder) {
@@ -61,15 +73,18 @@ ConversionResult Convert(const std::string& picture, const std::string& icon, st
         if (!folder.empty()) {
             fs::create_directories(folder, error);
             if (error) {
-                return Failed("cannot create the folder " + folder.string() + ": " + error.message());
+                return NotWritten(Failed("cannot create the folder " + folder.string() + ": " + error.message()));
             }
         }
     }
-    const icon::IcoSaveResult saved = convert::WriteIconEntries(made.entries, icon);
-    if (!saved.written) {
-        return Failed(WithDetail("cannot write " + icon, saved.reason));
+    auto file = std::make_unique<platform::TAtomicFileStream>(icon);
+    if (!file->IsOpen()) {
+        return NotWritten(Failed(WithDetail("cannot write " + icon, file->Error())));
     }
-    return {true, {}};
+    if (const icon::IcoSaveResult saved = convert::WriteIconEntries(made.entries, *file); !saved.written) {
+        return NotWritten(Failed(WithDetail("cannot write " + icon, saved.reason)));
+    }
+    return {{true, {}}, std::move(file)};
 }
 
 } // namespace
@@ -83,14 +98,29 @@ bool WouldReplace(const std::string& picture, const std::string& icon)
     return Normalised(picture) == Normalised(icon);
 }
 
+PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
+                      bool makeFolder, const convert::IconOptions& options)
+{
+    try {
+        return Write(picture, icon, sizes, makeFolder, options);
+    } catch (const std::exception& e) {
+        return NotWritten(Failed(e.what()));
+    }
+}
+
+ConversionResult CommittedIcon(const platform::TAtomicFileStream& file, const std::string& icon, bool committed)
+{
+    return committed ? ConversionResult{true, {}} : Failed(WithDetail("cannot write " + icon, file.Error()));
+}
+
 ConversionResult ConvertPicture(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                                 bool makeFolder, const convert::IconOptions& options)
 {
-    try {
-        return Convert(picture, icon, sizes, makeFolder, options);
-    } catch (const std::exception& e) {
-        return Failed(e.what());
+    const PendingIcon pending = WriteIcon(picture, icon, sizes, makeFolder, options);
+    if (!pending.file) {
+        return pending.result;
     }
+    return CommittedIcon(*pending.file, icon, pending.file->Commit());
 }
 
 } // namespace cli

@@ -4,6 +4,9 @@
 
 #include "convert/icon_images.h"
 
+#include "platform/atomic_file.h"
+
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +22,21 @@ struct ConversionResult {
 // True when writing `icon` would overwrite `picture`: the same file when both
 // exist, else the same absolute, lexically normalised path.
 bool WouldReplace(const std::string& picture, const std::string& icon);
+
+// An icon written in full to its temporary file, not yet in its place.
+struct PendingIcon {
+    ConversionResult result; // not converted: why; there is then no file
+    std::unique_ptr<platform::TAtomicFileStream> file;
+};
+
+// Everything of ConvertPicture but the commit: `file`, when there is one,
+// holds every byte of the icon, and CommitIcon (or the steps of its Commit)
+// puts it in place.
+PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
+                      bool makeFolder, const convert::IconOptions& options = {});
+
+// The result of committing `file`, the icon file `icon`.
+ConversionResult CommittedIcon(const platform::TAtomicFileStream& file, const std::string& icon, bool committed);
 
 // Writes the icon of `picture` to `icon`, with one image per entry of `sizes`
 // in that order (each 1 to 256, no two equal). With `makeFolder` the icon's

@@ -3,6 +3,7 @@
 
 #include "cli/batch.h"
 #include "cli/options.h"
+#include "platform/pending_names.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     case cli::Options::Action::Convert:
         break;
     }
+    // Stopped by SIGINT, SIGTERM or SIGHUP, the program removes its unfinished files and then ends by that signal.
+    platform::RemovePendingNamesOnStopSignals();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     return cli::ConvertPictures(parsed.options, {std::cerr, terminal, terminal ? TerminalColumns(STDERR_FILENO) : 0});
 }

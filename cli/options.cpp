@@ -41,6 +41,8 @@ AND mask is set where alpha is below 128, fully transparent pixels are 0,0,0,0.
   -o, --output FILE     write the icon to FILE (only with one PICTURE)
   -d, --output-dir DIR  write every icon into DIR as NAME.ico, creating DIR
                           and its missing parents
+  -j, --jobs N          convert up to N pictures at once, 1 to 128 (default:
+                          the number of processors this program may use)
   -q, --quiet           show no progress
   -h, --help            show this help and exit
   -V, --version         show the version and exit
@@ -56,7 +58,7 @@ Exit status: 0 when every picture was converted, 1 when any failed, 2 for a
 usage error.
 )";
 
-constexpr char kShortOptions[] = ":s:o:d:b:f:qhV";
+constexpr char kShortOptions[] = ":s:o:d:b:f:j:qhV";
 // Long options without a short form.
 constexpr int kPngOption = 0x100;
 constexpr int kBmpOption = 0x101;
@@ -69,6 +71,7 @@ constexpr option kLongOptions[] = {
     {"filter", required_argument, nullptr, 'f'},
     {"png", no_argument, nullptr, kPngOption},
     {"bmp", no_argument, nullptr, kBmpOption},
+    {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -89,15 +92,15 @@ std::string OptionName(int letter)
     return std::string("-") + static_cast<char>(letter);
 }
 
-// Only plain decimal digits, 1 to kMaxIconSize.
-std::optional<int> ParseSize(std::string_view text)
+// Only plain decimal digits, 1 to `max`.
+std::optional<int> ParseCount(std::string_view text, int max)
 {
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxIconSize) {
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > max) {
         return std::nullopt;
     }
     return value;
@@ -148,7 +151,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         }
         switch (letter) {
         case 's': {
-            const std::optional<int> size = ParseSize(optarg);
+            const std::optional<int> size = ParseCount(optarg, kMaxIconSize);
             if (!size) {
                 return UsageError("icon size must be a whole number from 1 to " + std::to_string(kMaxIconSize) +
                                   ", not '" + optarg + "'");
@@ -191,6 +194,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 return UsageError("--png and --bmp cannot be used together");
             }
             options.icon.storage = chosen;
+            break;
+        }
+        case 'j': {
+            const std::optional<int> jobs = ParseCount(optarg, kMaxJobs);
+            if (!jobs) {
+                return UsageError("the number of jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) +
+                                  ", not '" + optarg + "'");
+            }
+            options.jobs = *jobs;
             break;
         }
         case 'q':

@@ -12,9 +12,10 @@
 namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
-inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area] [--png | --bmp] [-q] PICTURE...\n";
+inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area] [--png | --bmp] [-j N] [-q] PICTURE...\n";
 inline constexpr int kDefaultIconSize = 32;
 inline constexpr int kMaxIconSize = 256;
+inline constexpr int kMaxJobs = 128;
 
 // The whole text of --help.
 std::string HelpText();
@@ -31,6 +32,8 @@ struct Options {
     bool quiet = false;
     // --background, --filter, --png / --bmp.
     convert::IconOptions icon;
+    // -j: pictures converted at once, 1 to kMaxJobs; 0 when not given (as many as there are processors).
+    int jobs = 0;
     std::vector<std::string> pictures;
 };
 

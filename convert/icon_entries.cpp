@@ -120,7 +120,7 @@ picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry)
     return pixels;
 }
 
-icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const std::string& path)
+icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platform::TAtomicFileStream& file)
 {
     if (entries.empty() || entries.size() > std::numeric_limits<std::uint16_t>::max()) {
         return {false, "an icon file holds 1 to 65535 images, not " + std::to_string(entries.size())};
@@ -141,15 +141,23 @@ icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const s
     for (const IconEntry& entry : entries) {
         Append(bytes, entry.data.data(), entry.data.size());
     }
-    platform::TAtomicFileStream file(path);
-    if (!file.IsOpen()) {
-        return {false, file.Error()};
-    }
     const std::int64_t written = file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     if (written != static_cast<std::int64_t>(bytes.size())) {
         return {false, file.Error().empty() ? "short write: the file took " + std::to_string(written) + " of " +
                                                   std::to_string(bytes.size()) + " bytes"
                                             : file.Error()};
+    }
+    return {true, {}};
+}
+
+icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const std::string& path)
+{
+    platform::TAtomicFileStream file(path);
+    if (!file.IsOpen()) {
+        return {false, file.Error()};
+    }
+    if (icon::IcoSaveResult written = WriteIconEntries(entries, file); !written.written) {
+        return written;
     }
     if (!file.Commit()) {
         return {false, file.Error()};

@@ -7,6 +7,7 @@
 #include "picture/ico_format.h"
 #include "picture/read_step.h"
 #include "picture/rgba_image.h"
+#include "platform/atomic_file.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image);
 // The pixels of a classic entry, with its alpha taken from the AND mask alone
 // and fully transparent pixels 0, 0, 0, 0: how a window image becomes a PNG one.
 picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry);
+
+// Writes the entries as one icon file into `file`, which is left to commit.
+icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platform::TAtomicFileStream& file);
 
 // Writes the entries as one icon file through a temporary file; `path` is
 // replaced only when every byte was written.

@@ -6,12 +6,15 @@
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 #include "platform/nearest_sample.h"
+#include "platform/stream.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
+
+#include <unistd.h>
 
 namespace icon {
 
@@ -27,6 +30,20 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The picture file for reading, or none; never blocks on a FIFO or a device.
+File OpenPicture(const std::string& path)
+{
+    const int fd = platform::OpenRegularFile(path);
+    if (fd < 0) {
+        return {};
+    }
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+    }
+    return file;
+}
 
 // One capture and the rectangle its picture is stretched into.
 struct Capture {
@@ -138,7 +155,7 @@ bool MoveTo(TJpegDecompression& jpeg, RowDib& scratch, const Layout& layout, JDI
 
 TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> sizes, platform::COLORREF background)
 {
-    const File file(std::fopen(path.c_str(), "rb"));
+    const File file = OpenPicture(path);
     if (!file) {
         return {};
     }

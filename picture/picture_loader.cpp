@@ -145,6 +145,12 @@ TPictureLoad LoadPicture(const std::string& fileName)
     if (std::filesystem::is_directory(status)) {
         return NotLoaded("is a folder");
     }
+    // Opening a FIFO, socket or device to read it could wait for ever; such a
+    // name is no picture, as a missing one is not. The readers check again on
+    // what they open, in case the name changes in between.
+    if (!std::filesystem::is_regular_file(status)) {
+        return NotLoaded("not a regular file");
+    }
     const std::string extension = PictureExtension(fileName);
     if (const TReaderEntry* reader = FindReader(extension)) {
         return reader->Load(fileName);

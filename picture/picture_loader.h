@@ -12,8 +12,8 @@
 namespace picture {
 
 struct TPictureLoad {
-    // False: nothing is passed on (no such file, a folder, or an extension
-    // that no reader takes); Diagnostic says which.
+    // False: nothing is passed on (no such file, a folder, a FIFO, socket or
+    // device, or an extension that no reader takes); Diagnostic says which.
     bool Loaded = false;
     // The picture to pass on when Loaded: empty after a failed read; null
     // when the reader has no bitmap to give.

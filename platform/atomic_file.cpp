@@ -1,11 +1,14 @@
 #include "platform/atomic_file.h"
 
+#include "platform/pending_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -54,7 +57,22 @@ std::string RandomSuffix()
     return suffix;
 }
 
-void SyncFolder(const std::string& folder)
+// Linking an unnamed file in goes through its entry in /proc, which a chroot or
+// a container may lack; without it every temporary file is a named one.
+bool CanLinkUnnamedFiles()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+std::string HiddenName(const std::string& folder)
+{
+    return folder + "/.qvtarvel-" + RandomSuffix() + ".tmp";
+}
+
+} // namespace
+
+void FlushFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -63,9 +81,7 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-} // namespace
-
-TAtomicFileStream::TAtomicFileStream(std::string target) : target_(FollowLink(target))
+TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : target_(FollowLink(target))
 {
     if (target_.empty() || target_.back() == '/') {
         Fail("cannot write \"" + target_ + "\"", EISDIR);
@@ -78,30 +94,74 @@ TAtomicFileStream::TAtomicFileStream(std::string target) : target_(FollowLink(ta
             Fail("cannot write \"" + target_ + "\"", EISDIR);
             return;
         }
+        // A FIFO, socket or device is not replaced by a file of the same name.
+        if (!S_ISREG(existing.st_mode)) {
+            error_ = "cannot write \"" + target_ + "\": not a regular file";
+            return;
+        }
         if (::access(target_.c_str(), W_OK) != 0) {
             Fail("cannot write \"" + target_ + "\"", errno);
             return;
         }
     }
     const std::string folder = FolderOf(target_);
-    // Created like any new file (0666 less the umask); Commit adopts the mode of a file it replaces.
+    if (kind == Temporary::Unnamed && OpenUnnamed(folder)) {
+        return;
+    }
+    OpenNamed(folder);
+}
+
+bool TAtomicFileStream::OpenUnnamed(const std::string& folder)
+{
+    if (!CanLinkUnnamedFiles()) {
+        return false;
+    }
+    // Created like any new file (0666 less the umask); Flush adopts the mode of a file it replaces.
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    // File systems without unnamed files refuse in several ways; a folder that
+    // takes no file at all fails again as a named one, with its reason.
+    if (fd < 0) {
+        return false;
+    }
+    fd_ = fd;
+    unnamed_ = true;
+    return true;
+}
+
+bool TAtomicFileStream::OpenNamed(const std::string& folder)
+{
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string candidate = folder + "/.qvtarvel-" + RandomSuffix() + ".tmp";
+        const std::string candidate = HiddenName(folder);
         int fd = -1;
-        do {
-            fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        int error = 0;
+        {
+            TNameStretch stretch;
+            const int slot = stretch.List(candidate);
+            do {
+                fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            } while (fd < 0 && errno == EINTR);
+            error = errno;
+            if (fd >= 0) {
+                pendingSlot_ = slot;
+            } else {
+                stretch.Unlist(slot);
+            }
+        }
         if (fd >= 0) {
             fd_ = fd;
             temporaryPath_ = candidate;
-            return;
+            return true;
         }
-        if (errno != EEXIST) {
-            Fail("cannot create a file in \"" + folder + "\"", errno);
-            return;
+        if (error != EEXIST) {
+            Fail("cannot create a file in \"" + folder + "\"", error);
+            return false;
         }
     }
     Fail("cannot create a file in \"" + folder + "\"", EEXIST);
+    return false;
 }
 
 TAtomicFileStream::~TAtomicFileStream() { Discard(); }
@@ -151,7 +211,7 @@ std::int64_t TAtomicFileStream::Write(const void* buffer, std::int64_t count)
             continue;
         if (wrote <= 0) {
             writeFailed_ = true;
-            Fail("cannot write \"" + temporaryPath_ + "\"", wrote < 0 ? errno : ENOSPC);
+            Fail("cannot write " + Describe(), wrote < 0 ? errno : ENOSPC);
             break;
         }
         done += wrote;
@@ -163,7 +223,7 @@ std::int64_t TAtomicFileStream::Write(const void* buffer, std::int64_t count)
     } while (cut != 0 && errno == EINTR);
     if (cut != 0) {
         writeFailed_ = true;
-        Fail("cannot cut \"" + temporaryPath_ + "\" to its length", errno);
+        Fail("cannot cut " + Describe() + " to its length", errno);
     }
     return done;
 }
@@ -192,6 +252,23 @@ std::int64_t TAtomicFileStream::Size() const
 
 bool TAtomicFileStream::Commit()
 {
+    if (!Flush() || !Publish()) {
+        return false;
+    }
+    FlushFolder(Folder());
+    return true;
+}
+
+void TAtomicFileStream::StartFlush()
+{
+    if (fd_ >= 0 && !writeFailed_) {
+        // Best effort: Flush waits for whatever this did not start.
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
+bool TAtomicFileStream::Flush()
+{
     if (fd_ < 0) {
         Fail("nothing to commit for \"" + target_ + "\"", EBADF);
         return false;
@@ -204,7 +281,7 @@ bool TAtomicFileStream::Commit()
     struct stat old {};
     if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchmod(fd_, old.st_mode & 07777) != 0) {
-            Fail("cannot set the permissions of \"" + temporaryPath_ + "\"", errno);
+            Fail("cannot set the permissions of " + Describe(), errno);
             Discard();
             return false;
         }
@@ -214,37 +291,103 @@ bool TAtomicFileStream::Commit()
         }
     }
     // After the permissions, so that one flush makes the bytes and the mode
-    // durable before the rename can reach the disk; fdatasync would leave the
-    // mode out. A crash then leaves the old file or the whole new one.
+    // durable before the file can get the target's name; fdatasync would leave
+    // the mode out. A crash then leaves the old file or the whole new one.
     if (::fsync(fd_) != 0) {
-        Fail("cannot flush \"" + temporaryPath_ + "\"", errno);
+        Fail("cannot flush " + Describe(), errno);
         Discard();
         return false;
+    }
+    flushed_ = true;
+    return true;
+}
+
+bool TAtomicFileStream::Publish()
+{
+    if (!flushed_ && !Flush()) {
+        return false;
+    }
+    if (unnamed_) {
+        const bool linked = LinkUnnamed();
+        ::close(std::exchange(fd_, -1)); // flushed already: closing can lose nothing
+        return linked;
     }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR) {
-        Fail("cannot close \"" + temporaryPath_ + "\"", errno);
+        Fail("cannot close " + Describe(), errno);
         Discard();
         return false;
     }
-    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+    TNameStretch stretch;
+    const bool renamed = ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+    if (!renamed) {
         Fail("cannot replace \"" + target_ + "\"", errno);
-        Discard();
+        ::unlink(temporaryPath_.c_str());
+    }
+    stretch.Unlist(std::exchange(pendingSlot_, -1));
+    temporaryPath_.clear();
+    return renamed;
+}
+
+bool TAtomicFileStream::LinkUnnamed()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    // A new icon appears complete under its name in one step.
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    if (errno != EEXIST) {
+        Fail("cannot create \"" + target_ + "\"", errno);
         return false;
     }
-    temporaryPath_.clear();
-    SyncFolder(FolderOf(target_));
-    return true;
+    // A link cannot replace a name: link under a hidden one and rename that over
+    // the old file at once. Only SIGKILL or a crash between the two leaves it.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string hidden = HiddenName(Folder());
+        TNameStretch stretch;
+        const int slot = stretch.List(hidden);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            const int error = errno;
+            stretch.Unlist(slot);
+            if (error == EEXIST) {
+                continue;
+            }
+            Fail("cannot link a file into \"" + Folder() + "\"", error);
+            return false;
+        }
+        const bool renamed = ::rename(hidden.c_str(), target_.c_str()) == 0;
+        if (!renamed) {
+            Fail("cannot replace \"" + target_ + "\"", errno);
+            ::unlink(hidden.c_str());
+        }
+        stretch.Unlist(slot);
+        return renamed;
+    }
+    Fail("cannot link a file into \"" + Folder() + "\"", EEXIST);
+    return false;
+}
+
+std::string TAtomicFileStream::Folder() const
+{
+    return FolderOf(target_);
 }
 
 void TAtomicFileStream::Discard()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         ::close(std::exchange(fd_, -1));
+    }
     if (!temporaryPath_.empty()) {
+        TNameStretch stretch;
         ::unlink(temporaryPath_.c_str());
+        stretch.Unlist(std::exchange(pendingSlot_, -1));
         temporaryPath_.clear();
     }
+}
+
+std::string TAtomicFileStream::Describe() const
+{
+    return temporaryPath_.empty() ? "a new file in \"" + Folder() + "\"" : "\"" + temporaryPath_ + "\"";
 }
 
 } // namespace platform

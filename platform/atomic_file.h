@@ -1,9 +1,19 @@
 #pragma once
 // A write stream that replaces a file atomically. The bytes go to a temporary
-// file in the target's folder; Commit renames it over the target once
-// everything was written. Without a successful Commit the temporary file is
-// removed and the target stays exactly as it was: an existing file keeps its
-// bytes, a missing one is not created.
+// file in the target's folder; Commit puts it in the target's place once
+// everything was written. Without a successful Commit the temporary file goes
+// and the target stays exactly as it was: an existing file keeps its bytes, a
+// missing one is not created.
+//
+// Where the file system allows it the temporary file has no name at all
+// (O_TMPFILE) until Commit links it in: a program killed at any moment, even
+// by SIGKILL, leaves nothing of it. A target that already exists cannot be
+// replaced by a link, so the complete file is linked under a hidden name and
+// renamed over it in the same breath; SIGKILL between those two calls leaves
+// that hidden, complete file beside the untouched old one. Elsewhere the
+// temporary file is a hidden named one from the start. Hidden names are listed
+// for the stop-signal handler of platform/pending_names.h, so a program that
+// installs it and is stopped by SIGINT, SIGTERM or SIGHUP removes them.
 
 #include "platform/stream.h"
 
@@ -13,10 +23,15 @@ namespace platform {
 
 class TAtomicFileStream final : public TStream {
 public:
+    enum class Temporary {
+        Unnamed, // without a name until Commit; a named one where the file system refuses
+        Named,   // a hidden named file from the start
+    };
+
     // Creates the temporary file beside `target`. When that fails, or the
-    // target is a folder or a file this process may not write, IsOpen is
-    // false, every write writes nothing and Error says why.
-    explicit TAtomicFileStream(std::string target);
+    // target is a folder, not a regular file, or a file this process may not
+    // write, IsOpen is false, every write writes nothing and Error says why.
+    explicit TAtomicFileStream(std::string target, Temporary kind = Temporary::Unnamed);
     ~TAtomicFileStream() override;
     TAtomicFileStream(const TAtomicFileStream&) = delete;
     TAtomicFileStream& operator=(const TAtomicFileStream&) = delete;
@@ -31,10 +46,25 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // True once a write came back short or the file could not be cut.
     bool WriteFailed() const { return writeFailed_; }
-    // Gives the file the permissions of a new file (or of the file it
-    // replaces), flushes it to the disk and renames it over the target.
-    // Refuses after a failed write. On failure the temporary file is removed.
+    // Flush, then Publish, then the folder flushed: durable once it returns.
+    // On failure the temporary file is removed.
     bool Commit();
+
+    // Commit in its steps, for a caller that flushes files off its main path
+    // and the folder once for many files. A crash leaves the old target or the
+    // whole new one as long as Publish only follows a successful Flush.
+    //
+    // Starts writing the file's bytes to the disk without waiting for them,
+    // so that the Flush of many files costs little more than that of one.
+    void StartFlush();
+    // Gives the file the permissions of a new file (or of the file it
+    // replaces) and flushes it to the disk. Refuses after a failed write.
+    bool Flush();
+    // Puts the file in the target's place; the folder is not flushed.
+    bool Publish();
+    // The folder that Publish changes, to flush with FlushFolder.
+    std::string Folder() const;
+
     // Removes the temporary file; the target is left alone.
     void Discard();
 
@@ -42,17 +72,27 @@ public:
     const std::string& Error() const { return error_; }
     // The file that Commit replaces (a link to a file is followed).
     const std::string& Target() const { return target_; }
-    // The temporary file, empty when there is none.
+    // The named temporary file; empty when there is none (none yet, or an unnamed one).
     const std::string& TemporaryPath() const { return temporaryPath_; }
 
 private:
     void Fail(const std::string& what, int code);
+    bool OpenUnnamed(const std::string& folder);
+    bool OpenNamed(const std::string& folder);
+    bool LinkUnnamed();
+    std::string Describe() const;
 
     std::string target_;
     std::string temporaryPath_;
     std::string error_;
     int fd_ = -1;
+    int pendingSlot_ = -1; // the temporary name's entry in the stop-signal list
+    bool unnamed_ = false;
+    bool flushed_ = false;
     bool writeFailed_ = false;
 };
+
+// Flushes a folder's entries (a rename or link in it) to the disk; best effort.
+void FlushFolder(const std::string& folder);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/gdi_objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -11,8 +12,11 @@ namespace {
 
 using namespace detail;
 
-int displayBitsPerPixel = 32;
-std::uint32_t lastError = 0;
+// A setting of the whole layer, read by every thread that makes a bitmap.
+std::atomic<int> displayBitsPerPixel = 32;
+// Per thread, as on the system this stands in for: a call on one thread does
+// not change what another thread's GetLastError reports.
+thread_local std::uint32_t lastError = 0;
 
 HBITMAP StockBitmap()
 {
@@ -45,6 +49,8 @@ void SetDisplayBitsPerPixel(int bitsPerPixel)
 }
 
 int GetDisplayBitsPerPixel() { return displayBitsPerPixel; }
+
+std::size_t LiveObjectCount() { return Objects().LiveCount(); }
 
 std::uint32_t GetLastError() { return lastError; }
 
@@ -173,7 +179,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     }
     // A memory context that still holds its initial bitmap is monochrome.
     const bool monochrome = !context->screen && context->bitmap == StockBitmap();
-    auto bitmap = MakeDeviceBitmap(width, height, monochrome ? 1 : displayBitsPerPixel);
+    auto bitmap = MakeDeviceBitmap(width, height, monochrome ? 1 : displayBitsPerPixel.load());
     if (!bitmap)
         return {};
     return HBITMAP{{Objects().Add(std::move(*bitmap))}};

@@ -3,9 +3,11 @@
 // behaviour the picture and icon code relies on. Every call checks its
 // handles: an unknown or deleted handle makes the call fail (return 0 or
 // false), never crash. Failures set the error code that GetLastError reports.
+// Threads may share the layer; each uses and deletes its own objects.
 
 #include "platform/gdi_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +17,11 @@ namespace platform {
 void SetDisplayBitsPerPixel(int bitsPerPixel);
 int GetDisplayBitsPerPixel();
 
-// Error code of the last failing call (errno values) and its text.
+// Bitmaps, brushes, icons and device contexts alive, stock objects excluded:
+// what grows when a caller forgets to delete what it made.
+std::size_t LiveObjectCount();
+
+// Error code of the last failing call on this thread (errno values) and its text.
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);
 std::string FormatSystemMessage(std::uint32_t code);

@@ -4,9 +4,11 @@
 #include "platform/gdi_types.h"
 #include "platform/pixel_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <variant>
@@ -67,25 +69,48 @@ struct DcObject {
     int stretchMode = BLACKONWHITE;
 };
 
-// Process-wide, like the handle table of the system it stands in for.
+// Process-wide, like the handle table of the system it stands in for, and
+// shared by threads: every look-up, addition and removal holds the lock. An
+// object found stays where it is until its handle is deleted (the map's nodes
+// never move), so the caller uses it after the lock is released; a thread only
+// deletes handles it made, as the converter's jobs do.
 class ObjectTable {
 public:
     template <class T>
     T* Find(std::uint32_t id)
     {
+        const std::lock_guard lock(mutex_);
         auto it = objects_.find(id);
         return it == objects_.end() ? nullptr : std::get_if<T>(&it->second);
     }
     template <class T>
     std::uint32_t Add(T object)
     {
+        const std::lock_guard lock(mutex_);
         const std::uint32_t id = nextId_++;
         objects_.emplace(id, std::move(object));
         return id;
     }
-    void Erase(std::uint32_t id) { objects_.erase(id); }
+    void Erase(std::uint32_t id)
+    {
+        // Destroyed outside the lock: freeing a large bitmap need not hold up other threads.
+        std::variant<BitmapObject, BrushObject, DcObject, IconObject> gone;
+        const std::lock_guard lock(mutex_);
+        if (auto node = objects_.extract(id))
+            gone = std::move(node.mapped());
+    }
+    // Objects alive, stock objects left out.
+    std::size_t LiveCount()
+    {
+        const std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& entry) {
+            const BitmapObject* bitmap = std::get_if<BitmapObject>(&entry.second);
+            return bitmap == nullptr || !bitmap->stock;
+        }));
+    }
 
 private:
+    std::mutex mutex_;
     std::unordered_map<std::uint32_t, std::variant<BitmapObject, BrushObject, DcObject, IconObject>> objects_;
     std::uint32_t nextId_ = 1;
 };

@@ -147,24 +147,42 @@ void TMemoryStream::Clear()
 
 // ---- TFileStream -----------------------------------------------------------
 
+int OpenRegularFile(const std::string& path)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer,
+    // and a device may wait for its hardware. Reads of a regular file ignore it.
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return -1;
+    }
+    // Decided on what was opened, not on an earlier look at the name, which may have changed since.
+    struct stat info {};
+    int refusal = 0;
+    if (::fstat(fd, &info) != 0) {
+        refusal = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = EISDIR; // a folder is not a file to read, as on Windows
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = kNotRegularFile;
+    }
+    if (refusal != 0) {
+        ::close(fd);
+        errno = refusal;
+        return -1;
+    }
+    return fd;
+}
+
+
 TFileStream::TFileStream(int fd, int openError) : fd_(fd), openError_(openError) {}
 
 TFileStream TFileStream::OpenRead(const std::string& path)
 {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return TFileStream(-1, errno);
-    }
-    // A folder is not a file to read: opening one fails, as it does on Windows.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return TFileStream(-1, EISDIR);
-    }
-    return TFileStream(fd, 0);
+    const int fd = OpenRegularFile(path);
+    return fd >= 0 ? TFileStream(fd, 0) : TFileStream(-1, errno);
 }
 
 TFileStream::TFileStream(TFileStream&& other) noexcept

@@ -2,6 +2,7 @@
 // Byte streams of the window toolkit's kind: read, write, seek, position and
 // size. Readers work on any TStream; files and memory blocks are the two kinds.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,8 +53,18 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The error a FIFO, socket or device gives where a regular file is wanted.
+// Linux has no code of its own for it; this is the one mmap gives such files.
+inline constexpr int kNotRegularFile = ENODEV;
+
+// Opens a regular file for reading without ever blocking: a FIFO, socket or
+// device is refused (kNotRegularFile), a folder too (EISDIR), and never waited
+// on. Returns the descriptor, or -1 with errno set.
+int OpenRegularFile(const std::string& path);
+
 // A file opened for reading, shared for reading. A file that cannot be opened
-// reads as zero bytes; IsOpen tells the two apart for callers that need to.
+// reads as zero bytes, and so does anything but a regular file (see
+// OpenRegularFile); IsOpen tells the two apart for callers that need to.
 class TFileStream final : public TStream {
 public:
     static TFileStream OpenRead(const std::string& path);

@@ -103,8 +103,9 @@ TEST_F(CliBatch, OnATerminalFailuresGetWholeLinesAndTheProgressIsClearedAtTheEnd
     std::ostringstream out;
     EXPECT_EQ(cli::ConvertPictures(options, {out, true, 0}), 1);
 
-    EXPECT_NE(out.str().find("\r[1/3] " + good), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\r[3/3] " + other), std::string::npos) << out.str();
+    // Counted as pictures get done, in whatever order that is.
+    EXPECT_NE(out.str().find("\r[1/3] "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r[3/3] "), std::string::npos) << out.str();
     EXPECT_THAT(Screen(out.str()), ElementsAre("qvtarvel-convert: " + missing + ": no such file",
                                                "1 of 3 pictures failed", ""));
 }

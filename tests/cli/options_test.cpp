@@ -22,6 +22,7 @@ struct ValidCase {
     std::string outputFolder;
     bool quiet;
     std::vector<std::string> pictures;
+    int jobs = 0; // 0: as many as there are processors
 };
 
 TEST(CliOptions, ValidCommandLines)
@@ -40,6 +41,9 @@ TEST(CliOptions, ValidCommandLines)
         {"-- ends the options", {"-s", "16", "--", "-q.bmp", "--size"}, {16}, "", "", false, {"-q.bmp", "--size"}},
         {"a lone dash is a picture", {"-"}, {32}, "", "", false, {"-"}},
         {"leading zeros", {"-s", "016", "a.bmp"}, {16}, "", "", false, {"a.bmp"}},
+        {"jobs", {"-j", "3", "a.bmp", "b.bmp"}, {32}, "", "", false, {"a.bmp", "b.bmp"}, 3},
+        {"jobs, long form, the last one counts", {"--jobs=1", "-j128", "a.bmp"}, {32}, "", "", false, {"a.bmp"},
+         128},
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +56,7 @@ TEST(CliOptions, ValidCommandLines)
         EXPECT_EQ(o.outputFolder, c.outputFolder);
         EXPECT_EQ(o.quiet, c.quiet);
         EXPECT_EQ(o.pictures, c.pictures);
+        EXPECT_EQ(o.jobs, c.jobs);
     }
 }
 
@@ -139,6 +144,10 @@ TEST(CliOptions, UsageErrors)
         {"--png with a value", {"--png=yes", "a.bmp"}, "--png takes no value"},
         {"ambiguous abbreviation", {"--out", "x", "a.bmp"}, "'--out'"},
         {"value for an option without one", {"--quiet=yes", "a.bmp"}, "takes no value"},
+        {"no jobs", {"-j", "0", "a.bmp"}, "number of jobs must be a whole number from 1 to 128, not '0'"},
+        {"too many jobs", {"--jobs=129", "a.bmp"}, "'129'"},
+        {"jobs not a number", {"-j", "all", "a.bmp"}, "'all'"},
+        {"jobs without value", {"a.bmp", "--jobs"}, "--jobs"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);

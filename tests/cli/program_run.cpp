@@ -3,6 +3,7 @@
 #include "tests/elements/harness/scheme_harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,7 +23,8 @@ namespace clitest {
 namespace {
 
 // Starts the converter with the file actions `actions`; pid -1 when it cannot be started.
-pid_t Start(const std::vector<std::string>& arguments, const posix_spawn_file_actions_t& actions)
+pid_t Start(const std::vector<std::string>& arguments, const posix_spawn_file_actions_t& actions,
+            const posix_spawnattr_t* attributes = nullptr)
 {
     std::vector<std::string> storage{QV_CONVERT_PROGRAM};
     storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -31,7 +33,7 @@ pid_t Start(const std::vector<std::string>& arguments, const posix_spawn_file_ac
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, attributes, argv.data(), environ);
     EXPECT_EQ(error, 0) << "cannot start " << argv[0];
     return error == 0 ? pid : -1;
 }
@@ -67,6 +69,31 @@ ProgramRun RunConverter(const std::vector<std::string>& arguments)
     run.out = ReadText(out);
     run.err = ReadText(err);
     return run;
+}
+
+int StartConverter(const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Whatever the test runner ignores or blocks (a background job ignores
+    // SIGINT), the converter starts with the stop signals as a shell's foreground job has them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stops, none;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stops, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const pid_t pid = Start(arguments, actions, &attributes);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int columns)

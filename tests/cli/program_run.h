@@ -20,6 +20,10 @@ ProgramRun RunConverter(const std::vector<std::string>& arguments);
 // The same with standard error on a pseudo-terminal of `columns` columns; `err` is what the terminal received.
 ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int columns);
 
+// Starts the converter with `arguments`, every standard stream on /dev/null and
+// SIGINT, SIGTERM and SIGHUP at their default action, no signal blocked, and returns at once: its process id, -1 (with a test failure) when it cannot be started.
+int StartConverter(const std::vector<std::string>& arguments);
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
 // The lines of `text` without their "\n".

@@ -8,6 +8,7 @@
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/png_fixtures.h"
+#include "tests/support/special_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -212,6 +213,40 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
         EXPECT_FALSE(fs::exists(c.icon));
     }
     EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{'x'});
+}
+
+// A FIFO, socket or device is never opened in a way that could wait: as a
+// picture it fails at once, and as an existing output it is left as it is.
+TEST_F(CliProgram, SpecialFilesAreRefusedAsPicturesAndAsOutputs)
+{
+    const std::string good = Write("good.bmp", Picture(4, 4));
+    const std::string fifoIcon = qvtest::MakeFifo(temp / "fifo.ico");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments; // the picture last
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"FIFO as a BMP", {qvtest::MakeFifo(temp / "a.bmp")}, "not a regular file"},
+        {"FIFO as a JPEG", {qvtest::MakeFifo(temp / "b.jpg")}, "not a regular file"},
+        {"socket as an icon", {qvtest::MakeSocket(temp / "c.ico")}, "not a regular file"},
+        {"device", {"-d", temp / "out", qvtest::kDevice}, "not a regular file"},
+        {"FIFO as the output", {"-o", fifoIcon, good}, "cannot write " + fifoIcon + ": not a regular file"},
+        {"device as the output", {"-o", qvtest::kDevice, good},
+         std::string("cannot write ") + qvtest::kDevice + ": not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunConverter(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(Lines(run.err), ElementsAre("qvtarvel-convert: " + c.arguments.back() + ": " + c.reason,
+                                                "1 of 1 pictures failed"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fifoIcon));
+    EXPECT_TRUE(fs::is_character_file(qvtest::kDevice));
+    EXPECT_FALSE(fs::exists(temp / "a.ico"));
+    EXPECT_FALSE(fs::exists(temp / "b.ico"));
+    EXPECT_FALSE(fs::exists(temp / "out"));
 }
 
 TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)

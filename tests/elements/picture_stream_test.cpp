@@ -5,6 +5,7 @@
 #include "platform/gdi_types.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/special_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -91,6 +92,11 @@ TEST_F(PictureStream, OtherNamesSendNothing)
         {"a folder named like a picture", temp / "x.bmp"},
         {"a missing file", temp / "missing.bmp"},
         {"an empty name", ""},
+        // Opening these to read could block the window for good.
+        {"a FIFO named like a picture", qvtest::MakeFifo(temp / "fifo.bmp")},
+        {"a FIFO named like a JPEG", qvtest::MakeFifo(temp / "fifo.jpg")},
+        {"a socket named like an icon", qvtest::MakeSocket(temp / "socket.ico")},
+        {"a device", qvtest::kDevice},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -149,6 +155,7 @@ TEST_F(PictureStream, LoadPictureKeepsTheReason)
         {temp / "x.bmp", "folder"},
         {temp.WriteFile("h.gif", RedBlueBmp()), ".gif"},
         {temp.WriteFile("h.jpe", kJpegBytes), ".jpe"},
+        {qvtest::MakeFifo(temp / "fifo.pcx"), "not a regular file"},
     };
     for (const Case& c : notLoaded) {
         SCOPED_TRACE(c.name);

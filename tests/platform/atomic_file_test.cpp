@@ -2,6 +2,7 @@
 // then all at once; a failure leaves neither a changed target nor a stray file.
 
 #include "platform/atomic_file.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +52,15 @@ std::int64_t Put(TAtomicFileStream& stream, const std::string& text)
     return stream.Write(text.data(), static_cast<std::int64_t>(text.size()));
 }
 
+// Every case holds for both kinds of temporary file.
+class AtomicFileStream : public testing::TestWithParam<TAtomicFileStream::Temporary> {};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AtomicFileStream,
+                         testing::Values(TAtomicFileStream::Temporary::Unnamed, TAtomicFileStream::Temporary::Named),
+                         [](const auto& kind) {
+                             return kind.param == TAtomicFileStream::Temporary::Unnamed ? "Unnamed" : "Named";
+                         });
+
 unsigned ModeOf(const std::string& path)
 {
     struct stat info {};
@@ -56,14 +68,14 @@ unsigned ModeOf(const std::string& path)
     return info.st_mode & 07777;
 }
 
-TEST(AtomicFileStream, CommitReplacesTheTargetWithExactlyTheBytesWritten)
+TEST_P(AtomicFileStream, CommitReplacesTheTargetWithExactlyTheBytesWritten)
 {
     const TempFolder folder;
     const std::string target = folder / "target.ico";
     WriteText(target, std::string(5000, 'x'));
     ::chmod(target.c_str(), 0640);
 
-    TAtomicFileStream stream(target);
+    TAtomicFileStream stream(target, GetParam());
     ASSERT_TRUE(stream.IsOpen()) << stream.Error();
     EXPECT_EQ(Put(stream, "new bytes"), 9);
     EXPECT_EQ(ReadText(target), std::string(5000, 'x')) << "the target is untouched until Commit";
@@ -73,12 +85,12 @@ TEST(AtomicFileStream, CommitReplacesTheTargetWithExactlyTheBytesWritten)
     EXPECT_EQ(ModeOf(target), 0640u) << "a replaced file keeps its permissions";
 }
 
-TEST(AtomicFileStream, ANewFileGetsTheModeOfAnyNewFile)
+TEST_P(AtomicFileStream, ANewFileGetsTheModeOfAnyNewFile)
 {
     const TempFolder folder;
     const mode_t saved = ::umask(027);
     {
-        TAtomicFileStream stream(folder / "fresh.ico");
+        TAtomicFileStream stream(folder / "fresh.ico", GetParam());
         Put(stream, "abc");
         EXPECT_TRUE(stream.Commit()) << stream.Error();
     }
@@ -86,7 +98,7 @@ TEST(AtomicFileStream, ANewFileGetsTheModeOfAnyNewFile)
     EXPECT_EQ(ModeOf(folder / "fresh.ico"), 0640u);
 }
 
-TEST(AtomicFileStream, WithoutCommitTheTargetStaysAsItWas)
+TEST_P(AtomicFileStream, WithoutCommitTheTargetStaysAsItWas)
 {
     const TempFolder folder;
     WriteText(folder / "old.ico", "old");
@@ -94,7 +106,7 @@ TEST(AtomicFileStream, WithoutCommitTheTargetStaysAsItWas)
     for (const char* name : {"old.ico", "new.ico"}) {
         SCOPED_TRACE(name);
         {
-            TAtomicFileStream stream(folder / name);
+            TAtomicFileStream stream(folder / name, GetParam());
             ASSERT_TRUE(stream.IsOpen()) << stream.Error();
             Put(stream, "partial");
         }
@@ -102,10 +114,10 @@ TEST(AtomicFileStream, WithoutCommitTheTargetStaysAsItWas)
     }
 }
 
-TEST(AtomicFileStream, EveryWriteCutsTheFileAtThePosition)
+TEST_P(AtomicFileStream, EveryWriteCutsTheFileAtThePosition)
 {
     const TempFolder folder;
-    TAtomicFileStream stream(folder / "cut.bin");
+    TAtomicFileStream stream(folder / "cut.bin", GetParam());
     Put(stream, "0123456789");
     stream.Seek(4, SeekOrigin::Begin);
     Put(stream, "ab");
@@ -120,17 +132,23 @@ TEST(AtomicFileStream, EveryWriteCutsTheFileAtThePosition)
     EXPECT_EQ(ReadText(folder / "cut.bin"), "0123ab");
 }
 
-TEST(AtomicFileStream, PlacesThatCannotTakeAFileLeaveNothingBehind)
+TEST_P(AtomicFileStream, PlacesThatCannotTakeAFileLeaveNothingBehind)
 {
     const TempFolder folder;
     WriteText(folder / "plain", "p");
     fs::create_directory(folder.path() / "taken");
+    // Never replaced by a file: a FIFO or socket in the icon's place stays what it is.
+    qvtest::MakeFifo(folder / "fifo.ico");
+    qvtest::MakeSocket(folder / "socket.ico");
     const auto before = folder.Snapshot();
-    for (const char* name : {"missing/x.ico", "plain/x.ico", "taken"}) {
+    for (const char* name : {"missing/x.ico", "plain/x.ico", "taken", "fifo.ico", "socket.ico"}) {
         SCOPED_TRACE(name);
-        TAtomicFileStream stream(folder / name);
+        TAtomicFileStream stream(folder / name, GetParam());
         EXPECT_FALSE(stream.IsOpen());
         EXPECT_NE(stream.Error(), "");
+        if (std::string_view(name).ends_with("fifo.ico") || std::string_view(name).ends_with("socket.ico")) {
+            EXPECT_NE(stream.Error().find("not a regular file"), std::string::npos) << stream.Error();
+        }
         EXPECT_EQ(Put(stream, "abc"), 0);
         EXPECT_TRUE(stream.WriteFailed());
         EXPECT_FALSE(stream.Commit());
@@ -139,21 +157,21 @@ TEST(AtomicFileStream, PlacesThatCannotTakeAFileLeaveNothingBehind)
     }
 }
 
-TEST(AtomicFileStream, AReadOnlyFolderLeavesNothingBehind)
+TEST_P(AtomicFileStream, AReadOnlyFolderLeavesNothingBehind)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "running as root, whom folder permissions do not stop; "
                         "the missing-folder and not-a-folder cases cover the failure";
     const TempFolder folder;
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    TAtomicFileStream stream(folder / "x.ico");
+    TAtomicFileStream stream(folder / "x.ico", GetParam());
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_NE(stream.Error().find("ermission"), std::string::npos) << stream.Error();
     EXPECT_FALSE(stream.Commit());
     EXPECT_TRUE(folder.Snapshot().empty());
 }
 
-TEST(AtomicFileStream, AReadOnlyTargetIsNotReplaced)
+TEST_P(AtomicFileStream, AReadOnlyTargetIsNotReplaced)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "running as root, who may write any file";
@@ -162,7 +180,7 @@ TEST(AtomicFileStream, AReadOnlyTargetIsNotReplaced)
     ::chmod((folder / "locked.ico").c_str(), 0444);
     const auto before = folder.Snapshot();
 
-    TAtomicFileStream stream(folder / "locked.ico");
+    TAtomicFileStream stream(folder / "locked.ico", GetParam());
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_EQ(Put(stream, "abc"), 0);
     EXPECT_FALSE(stream.Commit());
@@ -170,13 +188,13 @@ TEST(AtomicFileStream, AReadOnlyTargetIsNotReplaced)
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
-TEST(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
+TEST_P(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
 {
     const TempFolder folder;
     WriteText(folder / "kept.ico", "kept");
     const auto before = folder.Snapshot();
 
-    TAtomicFileStream stream(folder / "kept.ico");
+    TAtomicFileStream stream(folder / "kept.ico", GetParam());
     ASSERT_TRUE(stream.IsOpen()) << stream.Error();
     std::int64_t written = 0;
     {
@@ -190,18 +208,50 @@ TEST(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
-TEST(AtomicFileStream, ReplacingThroughALinkChangesTheFileItNames)
+TEST_P(AtomicFileStream, ReplacingThroughALinkChangesTheFileItNames)
 {
     const TempFolder folder;
     WriteText(folder / "real.ico", "old");
     fs::create_symlink("real.ico", folder.path() / "link.ico");
 
-    TAtomicFileStream stream(folder / "link.ico");
+    TAtomicFileStream stream(folder / "link.ico", GetParam());
     Put(stream, "new");
     ASSERT_TRUE(stream.Commit()) << stream.Error();
 
     EXPECT_EQ(folder.Snapshot(),
               (std::map<std::string, std::string>{{"real.ico", "new"}, {"link.ico", "-> real.ico"}}));
+}
+
+// Until Commit an unnamed temporary file is nowhere in the folder, so nothing
+// can be left of it; a named one is hidden, and goes on Discard.
+TEST_P(AtomicFileStream, TheTemporaryFileHasANameOnlyWhenAskedFor)
+{
+    const TempFolder folder;
+    if (GetParam() == TAtomicFileStream::Temporary::Unnamed) {
+        const int probe = ::open(folder.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+        if (probe < 0)
+            GTEST_SKIP() << "the temporary folder's file system has no unnamed files; the named ones stand in";
+        ::close(probe);
+    }
+    WriteText(folder / "old.ico", "old");
+    TAtomicFileStream stream(folder / "old.ico", GetParam());
+    ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+    Put(stream, "new");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
+        ++entries;
+    if (GetParam() == TAtomicFileStream::Temporary::Unnamed) {
+        EXPECT_EQ(entries, 1u);
+        EXPECT_EQ(stream.TemporaryPath(), "");
+    } else {
+        EXPECT_EQ(entries, 2u);
+        EXPECT_EQ(fs::path(stream.TemporaryPath()).parent_path(), folder.path());
+        EXPECT_EQ(fs::path(stream.TemporaryPath()).filename().string().front(), '.');
+    }
+    ASSERT_TRUE(stream.Flush()) << stream.Error();
+    EXPECT_EQ(ReadText(folder / "old.ico"), "old") << "a flush alone changes nothing";
+    ASSERT_TRUE(stream.Publish()) << stream.Error();
+    EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"old.ico", "new"}}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/stream.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,10 @@ TEST_F(FileStreamTest, AFileThatCannotBeOpenedReadsAsNothing)
     const Case cases[] = {
         {"missing", dir / "missing.bmp", ENOENT},
         {"a folder", dir.path().string(), EISDIR},
+        // Refused at once: opening a FIFO nobody writes to would otherwise wait for ever.
+        {"a FIFO", qvtest::MakeFifo(dir / "fifo.bmp"), platform::kNotRegularFile},
+        {"a socket, which the system refuses to open", qvtest::MakeSocket(dir / "socket.bmp"), ENXIO},
+        {"a device", qvtest::kDevice, platform::kNotRegularFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

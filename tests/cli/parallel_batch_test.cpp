@@ -1,0 +1,169 @@
+// Runs over many pictures with several jobs: the icons are the bytes of a run
+// with one job, every message line is whole, the progress counts pictures
+// done, and nothing of the raster layer is left behind.
+
+#include "cli/batch.h"
+#include "platform/gdi.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/bmp_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/pcx_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::Lines;
+using clitest::RunConverter;
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+using testsupport::Bytes;
+
+// Pictures of every reader, some that fail in each way a picture can, and two
+// whose icons clash. Returns their paths in the order given to the converter.
+std::vector<std::string> MixedPictures(const qvtest::TempFolder& folder)
+{
+    std::vector<std::string> pictures;
+    const auto add = [&](const std::string& name, const Bytes& bytes) {
+        pictures.push_back(folder.WriteFile(name, bytes));
+    };
+    for (int i = 0; i < 6; ++i) {
+        add("photo" + std::to_string(i) + ".jpg",
+            testsupport::MakeJpeg({.width = 90 + 7 * i, .height = 60 + 5 * i, .progressive = i % 2 == 1}));
+        add("drawing" + std::to_string(i) + ".bmp",
+            testsupport::bmp24(20 + i, 12 + 2 * i, [i](int x, int y) {
+                return (x + y + i) % 3 == 0 ? 0xFFFFFFu : static_cast<std::uint32_t>(x * 9 + y * 700 + i);
+            }));
+    }
+    add("gray.jpg", testsupport::MakeJpeg({.width = 33, .height = 70, .kind = testsupport::JpegKind::Gray}));
+    std::vector<std::uint32_t> pixels(10 * 6);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint32_t>(i * 0x030507);
+    add("colours.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 10, 6, pixels));
+    Bytes cut = testsupport::MakeJpeg({.width = 64, .height = 64});
+    cut.resize(cut.size() / 2);
+    add("cut.jpg", cut);
+    add("text.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'B', 'M', 'P'});
+    pictures.push_back(folder / "missing.bmp");
+    add("photo0.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 10, 6, pixels)); // photo0.jpg's icon
+    return pictures;
+}
+
+TEST(CliJobs, IconsAndMessagesAreTheSameWhateverTheNumberOfJobs)
+{
+    const qvtest::TempFolder folder("qv-jobs-");
+    const std::vector<std::string> pictures = MixedPictures(folder);
+
+    // Every run writes into "out", which is then kept as "outN", so that the messages name the same files.
+    const auto runWith = [&](int jobs) {
+        std::vector<std::string> arguments = {"-q", "-s", "16", "-s", "48", "-s", "256", "-j", std::to_string(jobs),
+                                              "-d", folder / "out"};
+        arguments.insert(arguments.end(), pictures.begin(), pictures.end());
+        const clitest::ProgramRun run = RunConverter(arguments);
+        fs::rename(folder / "out", folder / ("out" + std::to_string(jobs)));
+        return run;
+    };
+    const clitest::ProgramRun serial = runWith(1);
+    ASSERT_EQ(serial.exitCode, 1) << serial.err;
+    const std::vector<std::string> serialLines = Lines(serial.err);
+    ASSERT_GE(serialLines.size(), 4u) << serial.err;
+    EXPECT_EQ(serialLines.back(), std::to_string(serialLines.size() - 1) + " of " +
+                                      std::to_string(pictures.size()) + " pictures failed");
+    const auto icons = [&](int jobs) {
+        std::map<std::string, std::vector<std::uint8_t>> bytes;
+        for (const auto& entry : fs::directory_iterator(folder.path() / ("out" + std::to_string(jobs))))
+            bytes[entry.path().filename().string()] = clitest::ReadBytes(entry.path().string());
+        return bytes;
+    };
+    const auto serialIcons = icons(1);
+    EXPECT_EQ(serialIcons.size(), 15u) << "every good picture, and the part of the cut JPEG";
+
+    for (const int jobs : {2, 3, 8}) {
+        SCOPED_TRACE("-j " + std::to_string(jobs));
+        const clitest::ProgramRun parallel = runWith(jobs);
+        EXPECT_EQ(parallel.exitCode, serial.exitCode);
+        std::vector<std::string> lines = Lines(parallel.err);
+        ASSERT_EQ(lines.size(), serialLines.size()) << parallel.err;
+        EXPECT_EQ(lines.back(), serialLines.back()) << "the summary ends the run";
+        EXPECT_THAT(lines, UnorderedElementsAreArray(serialLines)) << "each line whole, in any order";
+        EXPECT_TRUE(icons(jobs) == serialIcons) << "icons differ from those of one job";
+    }
+}
+
+class CliJobsInProcess : public testing::Test {
+protected:
+    qvtest::TempFolder folder{"qv-jobs-"};
+};
+
+// The progress line counts pictures as they are done and names the last one;
+// messages interrupt it with whole lines.
+TEST_F(CliJobsInProcess, ProgressCountsPicturesDoneAndNamesTheLast)
+{
+    cli::Options options;
+    options.sizes = {16, 32};
+    options.jobs = 3;
+    for (int i = 0; i < 5; ++i)
+        options.pictures.push_back(
+            folder.WriteFile("p" + std::to_string(i) + ".bmp", testsupport::bmp24(9, 7, [](int x, int) { return x * 30u; })));
+    options.pictures.insert(options.pictures.begin() + 2, folder / "gone.bmp");
+    std::ostringstream out;
+    EXPECT_EQ(cli::ConvertPictures(options, {out, true, 0}), 1);
+
+    const std::string written = out.str();
+    std::vector<std::size_t> counts;
+    std::vector<std::string> names;
+    const std::regex shown(R"(\r\[(\d+)/6\] ([^\r\n]*\.bmp))");
+    for (auto it = std::sregex_iterator(written.begin(), written.end(), shown); it != std::sregex_iterator(); ++it) {
+        counts.push_back(std::stoul((*it)[1]));
+        names.push_back((*it)[2]);
+    }
+    EXPECT_THAT(counts, ElementsAre(1, 2, 3, 4, 5, 6)) << written;
+    EXPECT_THAT(names, UnorderedElementsAreArray(options.pictures)) << "each picture named once, when it is done";
+    const std::string message = "qvtarvel-convert: " + folder / "gone.bmp" + ": no such file\n";
+    EXPECT_NE(written.find(message), std::string::npos) << written;
+    EXPECT_TRUE(written.ends_with("1 of 6 pictures failed\n")) << written;
+}
+
+// Every bitmap, context, brush and icon a batch makes is gone when it ends,
+// whether a picture was converted or failed; a longer batch leaves no more.
+TEST_F(CliJobsInProcess, ABatchLeavesNoRasterObjectsBehind)
+{
+    const std::vector<std::string> mixed = MixedPictures(folder);
+    const std::size_t before = platform::LiveObjectCount();
+    for (const int copies : {1, 3}) {
+        SCOPED_TRACE(copies);
+        cli::Options options;
+        options.sizes = {16, 48, 256};
+        options.jobs = 2;
+        options.outputFolder = folder / ("out" + std::to_string(copies));
+        for (int copy = 0; copy < copies; ++copy) {
+            for (const std::string& picture : mixed) {
+                const std::string name = fs::path(picture).filename().string();
+                if (!fs::exists(picture)) {
+                    options.pictures.push_back(picture);
+                    continue;
+                }
+                const std::string copyPath = folder / ("c" + std::to_string(copy) + "-" + name);
+                fs::copy_file(picture, copyPath, fs::copy_options::overwrite_existing);
+                options.pictures.push_back(copyPath);
+            }
+        }
+        std::ostringstream out;
+        EXPECT_EQ(cli::ConvertPictures(options, {out, false, 0}), 1) << out.str();
+        EXPECT_EQ(platform::LiveObjectCount(), before) << out.str();
+    }
+}
+
+} // namespace
