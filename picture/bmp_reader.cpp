@@ -258,7 +258,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     }
     width_ = extent->width;
     height_ = extent->height;
-    storage::OwnedBits bits(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(extent->bitsSize), 1)));
+    platform::TPixelBlock bits = platform::TPixelBlock::Allocate(static_cast<std::size_t>(extent->bitsSize));
     if (!bits) {
         return fail("No memory");
     }
@@ -279,7 +279,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     }
 
     const std::int64_t count = PixelByteCount(stream, memory.size, layout->sizeKnown);
-    if (!ReadExact(stream, memory.bits.get(), count)) {
+    if (!ReadExact(stream, memory.bits.Data(), count)) {
         return fail("Pixel data cut short");
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
+#include "platform/shared_pixels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,9 +42,16 @@ std::unique_ptr<BITMAPINFO> NewHeader(std::int32_t width, std::int32_t height, T
     return header;
 }
 
-storage::OwnedBits AllocateZeroed(std::int64_t size)
+TPixelBlock AllocateZeroed(std::int64_t size) { return TPixelBlock::Allocate(static_cast<std::size_t>(size)); }
+
+// The pixels of an independent bitmap, shared: memory pixels as they are, a section's through the raster layer.
+TPixelBlock SharedPixelsOf(const storage::State& state)
 {
-    return storage::OwnedBits(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
+    if (const auto* memory = std::get_if<storage::InMemory>(&state))
+        return memory->bits.Share();
+    if (const auto* section = std::get_if<storage::InSection>(&state))
+        return ShareSectionPixels(section->section.Get());
+    return {};
 }
 
 } // namespace
@@ -114,7 +122,7 @@ std::unique_ptr<TRasterBitmap> TRasterBitmap::CreateIndependentBitmap(std::int32
     if (!header)
         return bitmap;
     const std::int64_t size = RowSizeOf(width, header->bmiHeader.biBitCount) * height;
-    storage::OwnedBits bits = size > kMaxBlock ? nullptr : AllocateZeroed(size);
+    TPixelBlock bits = size > kMaxBlock ? TPixelBlock{} : AllocateZeroed(size);
     if (!bits) {
         bitmap->diagnostic_ = "No memory";
         return bitmap;
@@ -176,16 +184,15 @@ bool TRasterBitmap::Assign(const TRasterBitmap* source)
         storage_ = storage::Device{storage::OwnedHandle(copy)};
         return true;
     }
+    // The copy shares the source's pixels until either of them writes.
     const BITMAPINFO* header = source->Header();
-    const std::uint8_t* bits = source->Bits();
     const std::int32_t size = source->BitsSize();
-    storage::OwnedBits copy = header != nullptr && bits != nullptr ? AllocateZeroed(size) : nullptr;
-    if (!copy) {
+    TPixelBlock pixels = SharedPixelsOf(source->storage_);
+    if (header == nullptr || !pixels || pixels.Size() < static_cast<std::size_t>(size)) {
         Clear();
         return false;
     }
-    std::memcpy(copy.get(), bits, static_cast<std::size_t>(size));
-    storage_ = storage::InMemory{std::make_unique<BITMAPINFO>(*header), std::move(copy), size};
+    storage_ = storage::InMemory{std::make_unique<BITMAPINFO>(*header), std::move(pixels), size};
     return true;
 }
 
@@ -210,24 +217,18 @@ HBITMAP TRasterBitmap::GetHandle()
     auto* memory = std::get_if<storage::InMemory>(&storage_);
     if (memory == nullptr || !memory->bits || !memory->header)
         return {};
-    void* sectionBits = nullptr;
+    // The section takes the memory pixels over; nothing is copied.
     HBITMAP section;
     {
         const ScreenDc screen;
-        section = CreateDIBSection(screen, memory->header.get(), DIB_RGB_COLORS, &sectionBits);
+        section = CreateDIBSectionOver(screen, memory->header.get(), memory->bits, nullptr);
     }
     if (!section) {
         const std::uint32_t code = GetLastError();
         diagnostic_ = "Can not create DIB section, error: " + std::to_string(code) + ", " + FormatSystemMessage(code);
         return {};
     }
-    BITMAP description{};
-    GetObject(section, &description);
-    const std::int64_t sectionSize = std::int64_t{description.bmWidthBytes} * description.bmHeight;
-    std::memcpy(sectionBits, memory->bits.get(),
-                static_cast<std::size_t>(std::min<std::int64_t>(memory->size, sectionSize)));
-    storage_ = storage::InSection{std::move(memory->header), storage::OwnedHandle(section),
-                                  static_cast<std::uint8_t*>(sectionBits), memory->size};
+    storage_ = storage::InSection{std::move(memory->header), storage::OwnedHandle(section), memory->size};
     return section;
 }
 
@@ -246,10 +247,10 @@ HBITMAP TRasterBitmap::DetachHandle()
         storage_ = storage::Empty{};
         return handle;
     }
-    storage::OwnedBits copy = AllocateZeroed(section->size);
+    // The memory copy shares the section's pixels until either is written.
+    TPixelBlock copy = ShareSectionPixels(handle);
     if (!copy)
         return {};
-    std::memcpy(copy.get(), section->bits, static_cast<std::size_t>(section->size));
     section->section.Release();
     storage_ = storage::InMemory{std::move(section->header), std::move(copy), section->size};
     return handle;
@@ -311,7 +312,8 @@ void TRasterBitmap::Draw(HDC dc, int x, int y)
         blitHandle(handle);
     } else if (const BITMAPINFO* header = Header()) {
         const int height = std::abs(header->bmiHeader.biHeight);
-        if (StretchDIBits(dc, x, y, width_, height, 0, 0, width_, height, Bits(), header, DIB_RGB_COLORS, SRCCOPY) ==
+        if (StretchDIBits(dc, x, y, width_, height, 0, 0, width_, height, ReadBits(), header, DIB_RGB_COLORS,
+                          SRCCOPY) ==
             0) {
             if (const HBITMAP made = GetHandle())
                 blitHandle(made);
@@ -333,7 +335,7 @@ void TRasterBitmap::StretchDraw(HDC dc, const RECT& rect)
     if (const HBITMAP handle = Handle()) {
         blitHandle(handle);
     } else if (const BITMAPINFO* header = Header()) {
-        if (StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, width_, height_, Bits(), header,
+        if (StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, width_, height_, ReadBits(), header,
                           DIB_RGB_COLORS, SRCCOPY) <= 0) {
             if (const HBITMAP made = GetHandle())
                 blitHandle(made);
@@ -371,7 +373,7 @@ void TRasterBitmap::SetKind(TBitmapKind kind)
 TRasterFormat TRasterBitmap::GetPixelFormat() const
 {
     const BITMAPINFO* header = Header();
-    if (kind_ == bkDevice || Bits() == nullptr || header == nullptr)
+    if (kind_ == bkDevice || ReadBits() == nullptr || header == nullptr)
         return rfDevice;
     const TRasterFormat format = FormatOfBitCount(header->bmiHeader.biBitCount);
     if (format == rf16Bit555 && header->bmiHeader.biCompression == BI_BITFIELDS)
@@ -403,7 +405,7 @@ void TRasterBitmap::Reformat()
 
     std::int32_t oldHeight = height_;
     BITMAP description{};
-    if (Bits() != nullptr && Header() != nullptr)
+    if (ReadBits() != nullptr && Header() != nullptr)
         oldHeight = std::abs(Header()->bmiHeader.biHeight);
     else if (Handle() && GetObject(Handle(), &description))
         oldHeight = description.bmHeight;
@@ -435,7 +437,7 @@ void TRasterBitmap::ReformatToDevice(std::int32_t /*oldHeight*/)
         const SolidBrush brush(ResolveColor(backgroundColor_));
         const RECT all{0, 0, width_, height_};
         FillRect(memory, &all, brush);
-        if (const std::uint8_t* bits = Bits()) {
+        if (const std::uint8_t* bits = ReadBits()) {
             selection.Restore();
             SetDIBits(memory, fresh, 0, static_cast<unsigned>(height_), bits, Header(), DIB_RGB_COLORS);
         } else {
@@ -462,17 +464,16 @@ void TRasterBitmap::ReformatToIndependent(std::int32_t oldHeight)
 
     const MemoryDc memory;
     // Zero-filled so that rows and columns the copy does not reach are black, not stale memory.
-    storage::OwnedBits block = AllocateZeroed(size);
+    TPixelBlock block = AllocateZeroed(size);
     const unsigned lines = static_cast<unsigned>(std::min(height_, oldHeight));
     const HBITMAP source = GetHandle();
     if (block && source &&
-        GetDIBits(memory, source, 0, lines, block.get(), header.get(), DIB_RGB_COLORS) == static_cast<int>(lines)) {
+        GetDIBits(memory, source, 0, lines, block.Data(), header.get(), DIB_RGB_COLORS) == static_cast<int>(lines)) {
         ReplaceStorage(storage::InMemory{std::move(header), std::move(block), bitsSize});
         return;
     }
-    block.reset();
-    void* sectionBits = nullptr;
-    storage::OwnedHandle section(CreateDIBSection(memory, header.get(), DIB_RGB_COLORS, &sectionBits));
+    block = {};
+    storage::OwnedHandle section(CreateDIBSection(memory, header.get(), DIB_RGB_COLORS, nullptr));
     if (!section.Get()) {
         Clear();
         diagnostic_ = "No memory";
@@ -482,9 +483,10 @@ void TRasterBitmap::ReformatToIndependent(std::int32_t oldHeight)
         const Selection selection(memory, section.Get());
         Draw(memory, 0, 0);
     }
-    ReplaceStorage(storage::InSection{std::move(header), std::move(section), static_cast<std::uint8_t*>(sectionBits),
-                                      bitsSize});
+    ReplaceStorage(storage::InSection{std::move(header), std::move(section), bitsSize});
 }
+
+std::uint8_t* TRasterBitmap::Bits() { return storage::MakeBitsOwn(storage_) ? storage::BitsOf(storage_) : nullptr; }
 
 std::uint8_t* TRasterBitmap::ScanLine(int y)
 {
@@ -529,7 +531,7 @@ int TRasterBitmap::PaletteEntryCount() const
 
 void TRasterBitmap::SetPaletteEntry(int slot, std::uint32_t value)
 {
-    if (Bits() == nullptr || slot < 0 || slot > 255)
+    if (ReadBits() == nullptr || slot < 0 || slot > 255)
         return;
     ReleaseDeviceResources();
     BITMAPINFO* header = Header();

@@ -94,7 +94,9 @@ public:
     // The storage, for readers and writers that work on the rows directly.
     const platform::BITMAPINFO* Header() const { return storage::HeaderOf(storage_); }
     platform::BITMAPINFO* Header() { return storage::HeaderOf(storage_); }
-    std::uint8_t* Bits() { return storage::BitsOf(storage_); }
+    // Pixels shared with a copy are made this bitmap's own before they are
+    // handed out for writing, as ScanLine does; the address may change then.
+    std::uint8_t* Bits();
     const std::uint8_t* Bits() const { return storage::BitsOf(storage_); }
     std::int32_t BitsSize() const { return storage::SizeOf(storage_); }
     bool BitsInSection() const { return std::holds_alternative<storage::InSection>(storage_); }
@@ -106,6 +108,8 @@ public:
     const std::string& Diagnostic() const { return diagnostic_; }
 
 private:
+    // The pixels for reading, shared or not.
+    const std::uint8_t* ReadBits() const { return storage::BitsOf(storage_); }
     void Reformat();
     void ReformatToDevice(std::int32_t oldHeight);
     void ReformatToIndependent(std::int32_t oldHeight);

@@ -1,6 +1,7 @@
 #include "picture/raster_storage.h"
 
 #include "platform/gdi.h"
+#include "platform/shared_pixels.h"
 
 namespace picture::storage {
 
@@ -31,10 +32,23 @@ platform::BITMAPINFO* HeaderOf(const State& state)
 std::uint8_t* BitsOf(const State& state)
 {
     if (const auto* memory = std::get_if<InMemory>(&state))
-        return memory->bits.get();
-    if (const auto* section = std::get_if<InSection>(&state))
-        return section->bits;
+        return memory->bits.Data();
+    if (const auto* section = std::get_if<InSection>(&state)) {
+        platform::BITMAP description{};
+        return platform::GetObject(section->section.Get(), &description)
+                   ? static_cast<std::uint8_t*>(description.bmBits)
+                   : nullptr;
+    }
     return nullptr;
+}
+
+bool MakeBitsOwn(State& state)
+{
+    if (auto* memory = std::get_if<InMemory>(&state))
+        return memory->bits.MakeOwn();
+    if (auto* section = std::get_if<InSection>(&state))
+        return platform::OwnSectionPixels(section->section.Get());
+    return true;
 }
 
 std::int32_t SizeOf(const State& state)

@@ -5,19 +5,14 @@
 // can disagree with another.
 
 #include "platform/gdi_types.h"
+#include "platform/pixel_block.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <variant>
 
 namespace picture::storage {
-
-struct FreeBits {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-};
-using OwnedBits = std::unique_ptr<std::uint8_t, FreeBits>;
 
 // A GDI bitmap that is deleted with its owner. The owner deselects it from
 // every device context first: a selected bitmap cannot be deleted.
@@ -46,18 +41,19 @@ private:
 
 struct Empty {};
 
-// Device-independent pixels in memory the bitmap owns.
+// Device-independent pixels in memory, which other bitmaps may share until one writes.
 struct InMemory {
     std::unique_ptr<platform::BITMAPINFO> header;
-    OwnedBits bits;
+    platform::TPixelBlock bits;
     std::int32_t size = 0;
 };
 
-// Device-independent pixels inside a section; the section owns them.
+// Device-independent pixels inside a section; the section owns them. Their
+// address is the section's to say: it changes when shared pixels are made the
+// section's own.
 struct InSection {
     std::unique_ptr<platform::BITMAPINFO> header;
     OwnedHandle section;
-    std::uint8_t* bits = nullptr;
     std::int32_t size = 0;
 };
 
@@ -70,7 +66,10 @@ using State = std::variant<Empty, InMemory, InSection, Device>;
 // What the bitmap's queries report of a state.
 platform::HBITMAP HandleOf(const State& state);
 platform::BITMAPINFO* HeaderOf(const State& state);
+// For reading: the pixels may be shared with other bitmaps.
 std::uint8_t* BitsOf(const State& state);
+// Makes shared pixels the state's own, so that they may be written; false when memory is short.
+bool MakeBitsOwn(State& state);
 std::int32_t SizeOf(const State& state);
 
 } // namespace picture::storage
