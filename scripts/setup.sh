@@ -4,7 +4,7 @@
 # root, or run it directly: `bash scripts/setup.sh [--test]`.
 
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev
-                   fontconfig fonts-dejavu-core)
+                   fontconfig fonts-dejavu-core libxcb1-dev)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs xvfb xauth)
