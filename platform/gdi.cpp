@@ -203,17 +203,7 @@ HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPix
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, void* /*section*/,
                          std::uint32_t /*offset*/)
 {
-    if (bits != nullptr)
-        *bits = nullptr;
-    if (!IsSectionRequest(dc, info, usage))
-        return {};
-    auto bitmap = MakeBitmap(*info);
-    if (!bitmap)
-        return {};
-    bitmap->section = true;
-    if (bits != nullptr)
-        *bits = bitmap->pixels.Data();
-    return HBITMAP{{Objects().Add(std::move(*bitmap))}};
+    return AddSection(dc, info, usage, bits, nullptr);
 }
 
 bool DeleteObject(HGDIOBJ object)

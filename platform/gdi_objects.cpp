@@ -29,14 +29,22 @@ BitmapObject* SurfaceOf(HDC dc)
 
 void Fail(std::uint32_t code) { SetLastError(code); }
 
-bool IsSectionRequest(HDC dc, const BITMAPINFO* info, unsigned usage)
+HBITMAP AddSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, TPixelBlock* over)
 {
+    if (bits != nullptr)
+        *bits = nullptr;
     if (info == nullptr || usage != DIB_RGB_COLORS || (dc && FindDc(dc) == nullptr) ||
         info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
         Fail(EINVAL);
-        return false;
+        return {};
     }
-    return true;
+    auto bitmap = MakeBitmap(*info, over);
+    if (!bitmap)
+        return {};
+    bitmap->section = true;
+    if (bits != nullptr)
+        *bits = bitmap->pixels.Data();
+    return HBITMAP{{Objects().Add(std::move(*bitmap))}};
 }
 
 std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info, TPixelBlock* over)

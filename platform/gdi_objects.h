@@ -106,8 +106,8 @@ BitmapObject* SurfaceOf(HDC dc);
 // or the header is not drawable (the error code is set). With `over`, the bitmap
 // takes those pixels over instead (leaving `over` empty) and only on success.
 std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info, TPixelBlock* over = nullptr);
-// Whether CreateDIBSection takes these arguments; the error code is set when not.
-bool IsSectionRequest(HDC dc, const BITMAPINFO* info, unsigned usage);
+// CreateDIBSection, over the pixels of `over` when given (see MakeBitmap).
+HBITMAP AddSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, TPixelBlock* over);
 // A device-dependent bitmap of `bitCount` bits (1 means monochrome).
 std::optional<BitmapObject> MakeDeviceBitmap(int width, int height, int bitCount);
 

@@ -71,10 +71,8 @@ TPixelBlock TPixelBlock::Share() const
     return shared;
 }
 
-bool TPixelBlock::MakeOwn()
+bool TPixelBlock::CopyToNewRegion()
 {
-    if (!IsShared())
-        return true;
     TPixelBlock copy = Allocate(region_->size);
     if (!copy)
         return false;
@@ -83,18 +81,14 @@ bool TPixelBlock::MakeOwn()
     return true;
 }
 
+bool TPixelBlock::MakeOwn() { return !IsShared() || CopyToNewRegion(); }
+
 bool TPixelBlock::Relocate()
 {
     if (!region_ || IsShared())
         return false;
-    if (!region_->mapped) {
-        TPixelBlock copy = Allocate(region_->size);
-        if (!copy)
-            return false;
-        std::memcpy(copy.Data(), region_->data, region_->size);
-        region_ = std::move(copy.region_);
-        return true;
-    }
+    if (!region_->mapped)
+        return CopyToNewRegion();
     // The pages move to reserved address space; nothing is copied.
     std::uint8_t* target = MapAligned(region_->size, PROT_NONE);
     if (target == nullptr)

@@ -41,6 +41,9 @@ public:
     explicit operator bool() const { return region_ != nullptr; }
 
 private:
+    // This owner's pixels become a copy at a new address.
+    bool CopyToNewRegion();
+
     struct Region {
         Region(std::uint8_t* pixels, std::size_t bytes, bool isMapped) : data(pixels), size(bytes), mapped(isMapped) {}
         Region(const Region&) = delete;

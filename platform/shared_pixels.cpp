@@ -8,17 +8,7 @@ using namespace detail;
 
 HBITMAP CreateDIBSectionOver(HDC dc, const BITMAPINFO* info, TPixelBlock& pixels, void** bits)
 {
-    if (bits != nullptr)
-        *bits = nullptr;
-    if (!IsSectionRequest(dc, info, DIB_RGB_COLORS))
-        return {};
-    auto bitmap = MakeBitmap(*info, &pixels);
-    if (!bitmap)
-        return {};
-    bitmap->section = true;
-    if (bits != nullptr)
-        *bits = bitmap->pixels.Data();
-    return HBITMAP{{Objects().Add(std::move(*bitmap))}};
+    return AddSection(dc, info, DIB_RGB_COLORS, bits, &pixels);
 }
 
 TPixelBlock ShareSectionPixels(HBITMAP section)

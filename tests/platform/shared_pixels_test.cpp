@@ -31,6 +31,20 @@ void FillPattern(TPixelBlock& block)
         block.Data()[i] = static_cast<std::uint8_t>(i * 7 + 1);
 }
 
+// A block filled with a pattern, with its bytes and address as they were made.
+struct Patterned {
+    explicit Patterned(std::size_t size) : block(TPixelBlock::Allocate(size))
+    {
+        FillPattern(block);
+        before = BytesOf(block);
+        address = block.Data();
+    }
+
+    TPixelBlock block;
+    Bytes before;
+    const std::uint8_t* address = nullptr;
+};
+
 TEST(PixelBlock, FreshBlocksAreZeroAndASharedBlockIsTheSamePixels)
 {
     for (const std::size_t size : kSizes) {
@@ -55,10 +69,10 @@ TEST(PixelBlock, MakeOwnCopiesOnlyWhileAnotherOwnerShares)
 {
     for (const std::size_t size : kSizes) {
         SCOPED_TRACE(size);
-        TPixelBlock block = TPixelBlock::Allocate(size);
-        FillPattern(block);
-        const Bytes before = BytesOf(block);
-        const std::uint8_t* address = block.Data();
+        Patterned made(size);
+        TPixelBlock& block = made.block;
+        const Bytes& before = made.before;
+        const std::uint8_t* address = made.address;
 
         TPixelBlock writer = block.Share();
         ASSERT_TRUE(writer.MakeOwn());
@@ -79,10 +93,10 @@ TEST(PixelBlock, RelocateMovesOnlyPixelsNoOneShares)
 {
     for (const std::size_t size : kSizes) {
         SCOPED_TRACE(size);
-        TPixelBlock block = TPixelBlock::Allocate(size);
-        FillPattern(block);
-        const Bytes before = BytesOf(block);
-        const std::uint8_t* address = block.Data();
+        Patterned made(size);
+        TPixelBlock& block = made.block;
+        const Bytes& before = made.before;
+        const std::uint8_t* address = made.address;
 
         ASSERT_TRUE(block.Relocate());
         EXPECT_NE(block.Data(), address);
