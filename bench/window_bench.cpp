@@ -173,13 +173,19 @@ int RunSteps(const std::string& file)
     return 0;
 }
 
-// Reads the file once into memory, as a floor for a reader of uncompressed pixels.
+// Reads every byte of the file once through a buffer of 1 MiB, as a floor for
+// a reader of uncompressed pixels (as the JPEG floor decodes into one row).
 int ReadOnce(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes(fs::file_size(file));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return in ? 0 : 1;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr)
+        return 1;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
+    }
+    const bool read = std::feof(in) != 0;
+    std::fclose(in);
+    return read ? 0 : 1;
 }
 
 int RunChild(const std::string& mode, const std::string& file, int argc, char** argv)
