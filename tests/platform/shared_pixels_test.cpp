@@ -70,22 +70,19 @@ TEST(PixelBlock, MakeOwnCopiesOnlyWhileAnotherOwnerShares)
     for (const std::size_t size : kSizes) {
         SCOPED_TRACE(size);
         Patterned made(size);
-        TPixelBlock& block = made.block;
-        const Bytes& before = made.before;
-        const std::uint8_t* address = made.address;
 
-        TPixelBlock writer = block.Share();
+        TPixelBlock writer = made.block.Share();
         ASSERT_TRUE(writer.MakeOwn());
-        EXPECT_NE(writer.Data(), address);
-        EXPECT_EQ(BytesOf(writer), before);
+        EXPECT_NE(writer.Data(), made.address);
+        EXPECT_EQ(BytesOf(writer), made.before);
         EXPECT_FALSE(writer.IsShared());
-        EXPECT_FALSE(block.IsShared()) << "the last other owner holds the pixels alone";
+        EXPECT_FALSE(made.block.IsShared()) << "the last other owner holds the pixels alone";
         writer.Data()[0] ^= 0xFF;
         writer.Data()[size - 1] ^= 0xFF;
-        EXPECT_EQ(BytesOf(block), before);
+        EXPECT_EQ(BytesOf(made.block), made.before);
 
-        ASSERT_TRUE(block.MakeOwn());
-        EXPECT_EQ(block.Data(), address) << "pixels no one shares stay where they are";
+        ASSERT_TRUE(made.block.MakeOwn());
+        EXPECT_EQ(made.block.Data(), made.address) << "pixels no one shares stay where they are";
     }
 }
 
@@ -94,18 +91,15 @@ TEST(PixelBlock, RelocateMovesOnlyPixelsNoOneShares)
     for (const std::size_t size : kSizes) {
         SCOPED_TRACE(size);
         Patterned made(size);
-        TPixelBlock& block = made.block;
-        const Bytes& before = made.before;
-        const std::uint8_t* address = made.address;
 
-        ASSERT_TRUE(block.Relocate());
-        EXPECT_NE(block.Data(), address);
-        EXPECT_EQ(BytesOf(block), before);
+        ASSERT_TRUE(made.block.Relocate());
+        EXPECT_NE(made.block.Data(), made.address);
+        EXPECT_EQ(BytesOf(made.block), made.before);
 
-        const TPixelBlock shared = block.Share();
-        const std::uint8_t* sharedAddress = block.Data();
-        EXPECT_FALSE(block.Relocate());
-        EXPECT_EQ(block.Data(), sharedAddress);
+        const TPixelBlock shared = made.block.Share();
+        const std::uint8_t* sharedAddress = made.block.Data();
+        EXPECT_FALSE(made.block.Relocate());
+        EXPECT_EQ(made.block.Data(), sharedAddress);
         EXPECT_EQ(shared.Data(), sharedAddress);
     }
 }
