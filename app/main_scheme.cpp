@@ -212,6 +212,9 @@ void TClassMainForm_8B46168::SetProperties()
     DescriptionLabel->Caption = "Программа предназначена для быстрого перевода изображения из графических "
                                 "форматов Bitmap, Jpeg в формат Icon  - указанного размера.";
     DescriptionLabel->Alignment = elements::THILabel::TAlignment::Centre;
+
+    // The wait cursor while a picture is read.
+    PictureLoader->Busy = &loadingCursor_;
 }
 
 void TClassMainForm_8B46168::ConnectLinks()

@@ -5,6 +5,7 @@
 
 #include "elements/application.h"
 #include "elements/bitmap_store.h"
+#include "elements/busy_cursor.h"
 #include "elements/controls.h"
 #include "elements/data_elements.h"
 #include "elements/dialogs.h"
@@ -96,6 +97,8 @@ private:
     void ConnectLinks();
     void InitControls();
 
+    // Shown while PictureLoader reads; outlives the elements.
+    elements::TBusyCursor loadingCursor_;
     // Every element but MainWindow, in the order they were made.
     std::vector<std::unique_ptr<elements::TElement>> elements_;
     std::unique_ptr<elements::THIMainForm> mainWindow_;

@@ -36,15 +36,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/bench_inputs.h"
+#include "bench/child_process.h"
 #include "bench/decode_floor.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,103 +60,6 @@ constexpr double kMaxLongBatchGrowthMiB = 2.0;
 constexpr int kRuns = 5;
 constexpr int kSlowRuns = 3; // for the other programs, which take seconds on the large photo
 
-// ---- Inputs ------------------------------------------------------------------
-
-std::uint8_t Clamp(double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)); }
-
-// A photo-like picture at `quality`: smooth gradients and waves in every
-// channel, with noise on top, so that the entropy-coded data is as dense as a
-// camera's and no block is flat.
-void WritePhotoJpeg(const fs::path& path, int width, int height, int quality)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-
-    std::vector<double> waveX(static_cast<std::size_t>(width)), waveY(static_cast<std::size_t>(height));
-    for (int x = 0; x < width; ++x) {
-        waveX[static_cast<std::size_t>(x)] = std::sin(x * 12.0 / width) * 40.0;
-    }
-    for (int y = 0; y < height; ++y) {
-        waveY[static_cast<std::size_t>(y)] = std::cos(y * 9.0 / height) * 35.0;
-    }
-    std::uint32_t noise = 0x9E3779B9u;
-    const auto next = [&noise] {
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        return static_cast<int>(noise % 33) - 16;
-    };
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
-            const double wx = waveX[static_cast<std::size_t>(x)], wy = waveY[static_cast<std::size_t>(y)];
-            JSAMPLE* p = &row[static_cast<std::size_t>(x) * 3];
-            p[0] = Clamp(60 + 150 * u + wy + next());
-            p[1] = Clamp(40 + 120 * v + wx + next());
-            p[2] = Clamp(200 - 120 * u * v + (wx - wy) / 2 + next());
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
-
-template <typename T>
-void Put(std::ofstream& out, T value)
-{
-    out.write(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// A 24-bit bottom-up BMP of gradients.
-void WriteBmp(const fs::path& path, int width, int height)
-{
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
-    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(height);
-    std::ofstream out(path, std::ios::binary);
-    out.write("BM", 2);
-    Put<std::uint32_t>(out, 54 + imageSize);
-    Put<std::uint32_t>(out, 0);
-    Put<std::uint32_t>(out, 54);
-    Put<std::uint32_t>(out, 40);
-    Put<std::int32_t>(out, width);
-    Put<std::int32_t>(out, height);
-    Put<std::uint16_t>(out, 1);
-    Put<std::uint16_t>(out, 24);
-    Put<std::uint32_t>(out, 0);
-    Put<std::uint32_t>(out, imageSize);
-    Put<std::int32_t>(out, 2835);
-    Put<std::int32_t>(out, 2835);
-    Put<std::uint32_t>(out, 0);
-    Put<std::uint32_t>(out, 0);
-    std::vector<char> row(stride, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[static_cast<std::size_t>(x) * 3] = static_cast<char>(x * 255 / width);
-            row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>(y * 255 / height);
-            row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>((x + y) & 0xFF);
-        }
-        out.write(row.data(), static_cast<std::streamsize>(stride));
-    }
-}
-
 // ---- Measuring ---------------------------------------------------------------
 
 struct Timing {
@@ -175,36 +74,15 @@ struct Timing {
 // Runs `args` as a fresh child with its output dropped, `runs` times.
 Timing RunProgram(const std::vector<std::string>& args, int runs)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
     Timing timing;
     timing.seconds = 1e30;
     timing.cpuSeconds = 1e30;
     for (int i = 0; i < runs; ++i) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const Clock::time_point start = Clock::now();
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            timing.ok = false;
-            return timing;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        timing.seconds = std::min(timing.seconds, seconds);
-        const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        timing.cpuSeconds = std::min(timing.cpuSeconds, cpu(usage.ru_utime) + cpu(usage.ru_stime));
-        timing.peakMiB = std::max(timing.peakMiB, static_cast<double>(usage.ru_maxrss) / 1024.0);
-        timing.ok = timing.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bench::ChildRun run = bench::RunChild(args);
+        timing.seconds = std::min(timing.seconds, run.seconds);
+        timing.cpuSeconds = std::min(timing.cpuSeconds, run.cpuSeconds);
+        timing.peakMiB = std::max(timing.peakMiB, run.peakMiB);
+        timing.ok = timing.ok && run.ok;
     }
     return timing;
 }
@@ -367,9 +245,9 @@ int main(int argc, char** argv)
     };
     const std::vector<Input> inputs = {{"photo-6000x4000.jpg", true}, {"photo-1920x1080.jpg", true},
                                        {"picture-640x480.bmp", false}};
-    WritePhotoJpeg(folder / inputs[0].name, 6000, 4000, 90);
-    WritePhotoJpeg(folder / inputs[1].name, 1920, 1080, 90);
-    WriteBmp(folder / inputs[2].name, 640, 480);
+    bench::WritePhotoJpeg(folder / inputs[0].name, 6000, 4000, 90);
+    bench::WritePhotoJpeg(folder / inputs[1].name, 1920, 1080, 90);
+    bench::WriteBmp(folder / inputs[2].name, 640, 480);
 
     // What starting and reaping any process costs here, for reading the converter's times. A child
     // starts out with this program's resident memory as its peak (the kernel carries the spawning

@@ -3,11 +3,36 @@
 #include "picture/picture_loader.h"
 
 namespace elements {
+namespace {
+
+class TBusyScope {
+public:
+    explicit TBusyScope(TBusySignal* signal) : signal_(signal)
+    {
+        if (signal_ != nullptr)
+            signal_->Begin();
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    ~TBusyScope()
+    {
+        if (signal_ != nullptr)
+            signal_->End();
+    }
+
+private:
+    TBusySignal* signal_;
+};
+
+} // namespace
 
 void THIPictureStream::DoLoad(TData& value)
 {
     const std::string name = ReadText(value, FileNameLink, FileName);
-    const picture::TPictureLoad load = picture::LoadPicture(name);
+    const picture::TPictureLoad load = [&] {
+        const TBusyScope busy(Busy);
+        return picture::LoadPicture(name);
+    }();
     if (load.Loaded) {
         SendBitmap(onLoad, load.Bitmap.get());
     }

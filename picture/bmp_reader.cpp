@@ -241,13 +241,12 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     }
     std::int64_t gap = layout->gap;
 
-    header_ = std::make_unique<BITMAPINFO>();
-    rowSize_ = 0;
-    const Expected<InfoHeaderForm> form = ReadInfoHeader(stream, *header_);
+    auto header = std::make_unique<BITMAPINFO>();
+    const Expected<InfoHeaderForm> form = ReadInfoHeader(stream, *header);
     if (!form) {
         return fail(form.Reason());
     }
-    const BITMAPINFOHEADER& info = header_->bmiHeader;
+    const BITMAPINFOHEADER& info = header->bmiHeader;
 
     const auto bitsPerPixel = static_cast<std::uint8_t>(std::uint32_t{info.biBitCount} * info.biPlanes);
     const TRasterFormat format = FormatOfBitCount(bitsPerPixel);
@@ -259,20 +258,19 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     }
     width_ = extent->width;
     height_ = extent->height;
-    void* block = std::calloc(static_cast<std::size_t>(extent->bitsSize), 1);
-    if (block == nullptr) {
+    platform::TPixelBlock bits = platform::TPixelBlock::Allocate(static_cast<std::size_t>(extent->bitsSize));
+    if (!bits) {
         return fail("No memory");
     }
-    ownedBits_.reset(static_cast<std::uint8_t*>(block));
-    bits_ = ownedBits_.get();
-    bitsSize_ = extent->bitsSize;
+    ReplaceStorage(storage::InMemory{std::move(header), std::move(bits), extent->bitsSize});
+    auto& memory = std::get<storage::InMemory>(storage_);
 
     const std::int64_t tableLength = ColourTableLength(info, format, *form, gap);
     if (tableLength > 0) {
         if (tableLength <= gap) {
             gap -= tableLength;
         }
-        if (const Outcome failure = ReadColourTable(stream, *header_, tableLength, form->entrySize)) {
+        if (const Outcome failure = ReadColourTable(stream, *memory.header, tableLength, form->entrySize)) {
             return fail(failure->reason);
         }
     }
@@ -280,8 +278,8 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
         stream.Seek(gap, SeekOrigin::Current);
     }
 
-    const std::int64_t count = PixelByteCount(stream, bitsSize_, layout->sizeKnown);
-    if (!ReadExact(stream, bits_, count)) {
+    const std::int64_t count = PixelByteCount(stream, memory.size, layout->sizeKnown);
+    if (!ReadExact(stream, memory.bits.Data(), count)) {
         return fail("Pixel data cut short");
     }
     return true;

@@ -27,8 +27,7 @@ void TRasterBitmap::ConvertToMask(COLORREF color)
         BitBlt(maskDc, 0, 0, width_, height_, sourceDc, 0, 0, SRCCOPY);
         SetBkColor(sourceDc, previous);
     }
-    ReleaseStorage();
-    handle_ = mask;
+    ReplaceStorage(storage::Device{storage::OwnedHandle(mask)});
     kind_ = bkDevice;
 }
 

@@ -16,6 +16,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -28,7 +29,7 @@ using jpeg::RowForm;
 using jpeg::TJpegDecompression;
 
 // Creates the decompression object over `data` and reads the header, image required.
-Outcome ReadHeader(TJpegDecompression& jpeg, const std::vector<std::uint8_t>& data)
+Outcome ReadHeader(TJpegDecompression& jpeg, std::span<const std::uint8_t> data)
 {
     const bool read = jpeg.Run([&] {
         jpeg.Create(data.data(), data.size());
@@ -111,7 +112,7 @@ struct Decoded {
     std::string reason;                    // why decoding failed; empty when it went through
 };
 
-Decoded Decode(const std::vector<std::uint8_t>& data)
+Decoded Decode(std::span<const std::uint8_t> data)
 {
     TJpegDecompression jpeg;
     if (Outcome failure = ReadHeader(jpeg, data)) {
@@ -166,17 +167,17 @@ void TJpegReader::LoadFromStream(platform::TStream& stream)
         diagnostic_ = "No data";
         return;
     }
-    try {
-        data_.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
+    data_ = platform::TPixelBlock::Allocate(static_cast<std::size_t>(size));
+    if (!data_) {
         diagnostic_ = "No memory for " + std::to_string(size) + " bytes of data";
         return;
     }
-    data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.Read(data_.data(), size), 0)));
+    dataSize_ = static_cast<std::size_t>(std::max<std::int64_t>(stream.Read(data_.Data(), size), 0));
 
     TJpegDecompression jpeg;
-    if (Outcome failure = ReadHeader(jpeg, data_)) {
-        std::vector<std::uint8_t>().swap(data_);
+    if (Outcome failure = ReadHeader(jpeg, {data_.Data(), dataSize_})) {
+        data_ = {};
+        dataSize_ = 0;
         diagnostic_ = std::move(failure->reason);
         return;
     }
@@ -193,7 +194,7 @@ TRasterBitmap* TJpegReader::DecodeBitmap()
         return nullptr;
     }
     decodeTried_ = true;
-    Decoded decoded = Decode(data_);
+    Decoded decoded = Decode({data_.Data(), dataSize_});
     bitmap_ = std::move(decoded.bitmap);
     diagnostic_ = std::move(decoded.reason);
     return bitmap_.get();
@@ -214,7 +215,8 @@ std::uint32_t TJpegReader::Height() const
 void TJpegReader::Empty()
 {
     bitmap_.reset();
-    std::vector<std::uint8_t>().swap(data_);
+    data_ = {};
+    dataSize_ = 0;
     width_ = 0;
     height_ = 0;
     decodeTried_ = false;

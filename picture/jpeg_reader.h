@@ -4,11 +4,11 @@
 // first DecodeBitmap decodes that copy once, and the reader keeps the result.
 
 #include "picture/raster_bitmap.h"
+#include "platform/pixel_block.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 class TStream;
@@ -52,7 +52,10 @@ public:
 private:
     void Empty();
 
-    std::vector<std::uint8_t> data_;
+    // The file's bytes, held in a block like a picture's: a camera's file then
+    // costs a few page faults to read instead of thousands.
+    platform::TPixelBlock data_;
+    std::size_t dataSize_ = 0;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::unique_ptr<TRasterBitmap> bitmap_;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
+#include "platform/shared_pixels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,9 +42,16 @@ std::unique_ptr<BITMAPINFO> NewHeader(std::int32_t width, std::int32_t height, T
     return header;
 }
 
-std::uint8_t* AllocateZeroed(std::int64_t size)
+TPixelBlock AllocateZeroed(std::int64_t size) { return TPixelBlock::Allocate(static_cast<std::size_t>(size)); }
+
+// The pixels of an independent bitmap, shared: memory pixels as they are, a section's through the raster layer.
+TPixelBlock SharedPixelsOf(const storage::State& state)
 {
-    return static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1));
+    if (const auto* memory = std::get_if<storage::InMemory>(&state))
+        return memory->bits.Share();
+    if (const auto* section = std::get_if<storage::InSection>(&state))
+        return ShareSectionPixels(section->section.Get());
+    return {};
 }
 
 } // namespace
@@ -93,8 +101,8 @@ std::unique_ptr<TRasterBitmap> TRasterBitmap::CreateDeviceBitmap(std::int32_t wi
     bitmap->kind_ = bkDevice;
     if (width > 0 && height > 0) {
         const ScreenDc screen;
-        bitmap->handle_ = CreateCompatibleBitmap(screen, width, height);
-        if (bitmap->handle_) {
+        if (const HBITMAP handle = CreateCompatibleBitmap(screen, width, height)) {
+            bitmap->storage_ = storage::Device{storage::OwnedHandle(handle)};
             bitmap->width_ = width;
             bitmap->height_ = height;
         }
@@ -110,17 +118,16 @@ std::unique_ptr<TRasterBitmap> TRasterBitmap::CreateIndependentBitmap(std::int32
     if (width <= 0 || height <= 0)
         return bitmap;
     bitmap->targetFormat_ = Resolved(format);
-    bitmap->header_ = NewHeader(width, height, bitmap->targetFormat_);
-    if (!bitmap->header_)
+    auto header = NewHeader(width, height, bitmap->targetFormat_);
+    if (!header)
         return bitmap;
-    const std::int64_t size = std::int64_t{bitmap->ScanLineSize()} * height;
-    if (size > kMaxBlock || !(bitmap->ownedBits_ = OwnedBits(AllocateZeroed(size)))) {
-        bitmap->Clear();
+    const std::int64_t size = RowSizeOf(width, header->bmiHeader.biBitCount) * height;
+    TPixelBlock bits = size > kMaxBlock ? TPixelBlock{} : AllocateZeroed(size);
+    if (!bits) {
         bitmap->diagnostic_ = "No memory";
         return bitmap;
     }
-    bitmap->bits_ = bitmap->ownedBits_.get();
-    bitmap->bitsSize_ = static_cast<std::int32_t>(size);
+    bitmap->storage_ = storage::InMemory{std::move(header), std::move(bits), static_cast<std::int32_t>(size)};
     bitmap->width_ = width;
     bitmap->height_ = height;
     return bitmap;
@@ -142,18 +149,13 @@ void TRasterBitmap::DestroyCanvas()
     canvas_.reset();
 }
 
-void TRasterBitmap::ReleaseStorage()
+void TRasterBitmap::ReleaseStorage() { ReplaceStorage(storage::Empty{}); }
+
+void TRasterBitmap::ReplaceStorage(storage::State state)
 {
     RunDetachAction();
-    if (handle_)
-        DeleteObject(handle_);
-    handle_ = {};
-    ownedBits_.reset();
-    bits_ = nullptr;
-    bitsSize_ = 0;
-    header_.reset();
+    storage_ = std::move(state);
     rowSize_ = 0;
-    bitsInSection_ = false;
 }
 
 void TRasterBitmap::Clear()
@@ -174,21 +176,23 @@ bool TRasterBitmap::Assign(const TRasterBitmap* source)
     height_ = source->height_;
     kind_ = source->kind_;
     if (kind_ == bkDevice) {
-        handle_ = CopyImage(source->handle_, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
-        if (!handle_) {
+        const HBITMAP copy = CopyImage(source->Handle(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+        if (!copy) {
             Clear();
             return false;
         }
+        storage_ = storage::Device{storage::OwnedHandle(copy)};
         return true;
     }
-    if (!source->header_ || !source->bits_ || !(ownedBits_ = OwnedBits(AllocateZeroed(source->bitsSize_)))) {
+    // The copy shares the source's pixels until either of them writes.
+    const BITMAPINFO* header = source->Header();
+    const std::int32_t size = source->BitsSize();
+    TPixelBlock pixels = SharedPixelsOf(source->storage_);
+    if (header == nullptr || !pixels || pixels.Size() < static_cast<std::size_t>(size)) {
         Clear();
         return false;
     }
-    header_ = std::make_unique<BITMAPINFO>(*source->header_);
-    bits_ = ownedBits_.get();
-    bitsSize_ = source->bitsSize_;
-    std::memcpy(bits_, source->bits_, static_cast<std::size_t>(bitsSize_));
+    storage_ = storage::InMemory{std::make_unique<BITMAPINFO>(*header), std::move(pixels), size};
     return true;
 }
 
@@ -200,7 +204,7 @@ void TRasterBitmap::AdoptHandle(HBITMAP handle)
         return;
     width_ = description.bmWidth;
     height_ = description.bmHeight;
-    handle_ = handle;
+    storage_ = storage::Device{storage::OwnedHandle(handle)};
     kind_ = bkDevice;
 }
 
@@ -208,30 +212,24 @@ HBITMAP TRasterBitmap::GetHandle()
 {
     if (IsEmpty())
         return {};
-    if (handle_)
-        return handle_;
-    if (bits_ == nullptr || !header_)
+    if (const HBITMAP handle = Handle())
+        return handle;
+    auto* memory = std::get_if<storage::InMemory>(&storage_);
+    if (memory == nullptr || !memory->bits || !memory->header)
         return {};
-    void* sectionBits = nullptr;
+    // The section takes the memory pixels over; nothing is copied.
     HBITMAP section;
     {
         const ScreenDc screen;
-        section = CreateDIBSection(screen, header_.get(), DIB_RGB_COLORS, &sectionBits);
+        section = CreateDIBSectionOver(screen, memory->header.get(), memory->bits, nullptr);
     }
     if (!section) {
         const std::uint32_t code = GetLastError();
         diagnostic_ = "Can not create DIB section, error: " + std::to_string(code) + ", " + FormatSystemMessage(code);
         return {};
     }
-    BITMAP description{};
-    GetObject(section, &description);
-    const std::int64_t sectionSize = std::int64_t{description.bmWidthBytes} * description.bmHeight;
-    std::memcpy(sectionBits, bits_, static_cast<std::size_t>(std::min<std::int64_t>(bitsSize_, sectionSize)));
-    ownedBits_.reset();
-    bits_ = static_cast<std::uint8_t*>(sectionBits);
-    bitsInSection_ = true;
-    handle_ = section;
-    return handle_;
+    storage_ = storage::InSection{std::move(memory->header), storage::OwnedHandle(section), memory->size};
+    return section;
 }
 
 HBITMAP TRasterBitmap::DetachHandle()
@@ -241,23 +239,27 @@ HBITMAP TRasterBitmap::DetachHandle()
     if (!handle)
         return {};
     RunDetachAction();
-    if (bitsInSection_) {
-        OwnedBits copy(AllocateZeroed(bitsSize_));
-        if (!copy)
-            return {};
-        std::memcpy(copy.get(), bits_, static_cast<std::size_t>(bitsSize_));
-        ownedBits_ = std::move(copy);
-        bits_ = ownedBits_.get();
+    auto* section = std::get_if<storage::InSection>(&storage_);
+    if (section == nullptr) {
+        // A device-dependent bitmap is handed over whole.
+        if (auto* device = std::get_if<storage::Device>(&storage_))
+            device->handle.Release();
+        storage_ = storage::Empty{};
+        return handle;
     }
-    bitsInSection_ = false;
-    handle_ = {};
+    // The memory copy shares the section's pixels until either is written.
+    TPixelBlock copy = ShareSectionPixels(handle);
+    if (!copy)
+        return {};
+    section->section.Release();
+    storage_ = storage::InMemory{std::move(section->header), std::move(copy), section->size};
     return handle;
 }
 
 void TRasterBitmap::ReleaseDeviceResources()
 {
     DestroyCanvas();
-    if (handle_) {
+    if (Handle()) {
         if (const HBITMAP handle = DetachHandle())
             DeleteObject(handle);
     }
@@ -298,22 +300,24 @@ void TRasterBitmap::Draw(HDC dc, int x, int y)
 {
     if (IsEmpty())
         return;
-    const auto blitHandle = [&] {
+    const auto blitHandle = [&](HBITMAP handle) {
         BITMAP description{};
-        const int height = GetObject(handle_, &description) ? description.bmHeight : height_;
+        const int height = GetObject(handle, &description) ? description.bmHeight : height_;
         RunDetachAction();
         const MemoryDc memory;
-        const Selection selection(memory, handle_);
+        const Selection selection(memory, handle);
         BitBlt(dc, x, y, width_, height, memory, 0, 0, SRCCOPY);
     };
-    if (handle_) {
-        blitHandle();
-    } else if (header_) {
-        const int height = std::abs(header_->bmiHeader.biHeight);
-        if (StretchDIBits(dc, x, y, width_, height, 0, 0, width_, height, bits_, header_.get(), DIB_RGB_COLORS,
-                          SRCCOPY) == 0 &&
-            GetHandle())
-            blitHandle();
+    if (const HBITMAP handle = Handle()) {
+        blitHandle(handle);
+    } else if (const BITMAPINFO* header = Header()) {
+        const int height = std::abs(header->bmiHeader.biHeight);
+        if (StretchDIBits(dc, x, y, width_, height, 0, 0, width_, height, ReadBits(), header, DIB_RGB_COLORS,
+                          SRCCOPY) ==
+            0) {
+            if (const HBITMAP made = GetHandle())
+                blitHandle(made);
+        }
     }
 }
 
@@ -322,19 +326,20 @@ void TRasterBitmap::StretchDraw(HDC dc, const RECT& rect)
     if (IsEmpty())
         return;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    const auto blitHandle = [&] {
+    const auto blitHandle = [&](HBITMAP handle) {
         RunDetachAction();
         const MemoryDc memory;
-        const Selection selection(memory, handle_);
+        const Selection selection(memory, handle);
         StretchBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, width_, height_, SRCCOPY);
     };
-    if (handle_) {
-        blitHandle();
-    } else if (header_) {
-        if (StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, width_, height_, bits_, header_.get(),
-                          DIB_RGB_COLORS, SRCCOPY) <= 0 &&
-            GetHandle())
-            blitHandle();
+    if (const HBITMAP handle = Handle()) {
+        blitHandle(handle);
+    } else if (const BITMAPINFO* header = Header()) {
+        if (StretchDIBits(dc, rect.left, rect.top, width, height, 0, 0, width_, height_, ReadBits(), header,
+                          DIB_RGB_COLORS, SRCCOPY) <= 0) {
+            if (const HBITMAP made = GetHandle())
+                blitHandle(made);
+        }
     }
 }
 
@@ -367,10 +372,11 @@ void TRasterBitmap::SetKind(TBitmapKind kind)
 
 TRasterFormat TRasterBitmap::GetPixelFormat() const
 {
-    if (kind_ == bkDevice || bits_ == nullptr || !header_)
+    const BITMAPINFO* header = Header();
+    if (kind_ == bkDevice || ReadBits() == nullptr || header == nullptr)
         return rfDevice;
-    const TRasterFormat format = FormatOfBitCount(header_->bmiHeader.biBitCount);
-    if (format == rf16Bit555 && header_->bmiHeader.biCompression == BI_BITFIELDS)
+    const TRasterFormat format = FormatOfBitCount(header->bmiHeader.biBitCount);
+    if (format == rf16Bit555 && header->bmiHeader.biCompression == BI_BITFIELDS)
         return rf16Bit565;
     return format;
 }
@@ -385,7 +391,8 @@ void TRasterBitmap::SetPixelFormat(TRasterFormat format)
     }
     targetFormat_ = format;
     SetKind(bkIndependent);
-    if (header_ && Canonical(FormatOfBitCount(header_->bmiHeader.biBitCount)) != Canonical(format))
+    if (const BITMAPINFO* header = Header();
+        header != nullptr && Canonical(FormatOfBitCount(header->bmiHeader.biBitCount)) != Canonical(format))
         Reformat();
 }
 
@@ -398,40 +405,52 @@ void TRasterBitmap::Reformat()
 
     std::int32_t oldHeight = height_;
     BITMAP description{};
-    if (bits_ != nullptr && header_)
-        oldHeight = std::abs(header_->bmiHeader.biHeight);
-    else if (handle_ && GetObject(handle_, &description))
+    if (ReadBits() != nullptr && Header() != nullptr)
+        oldHeight = std::abs(Header()->bmiHeader.biHeight);
+    else if (Handle() && GetObject(Handle(), &description))
         oldHeight = description.bmHeight;
 
-    const MemoryDc memory;
-    if (kind_ == bkDevice) {
-        HBITMAP fresh;
-        {
-            const ScreenDc screen;
-            fresh = CreateCompatibleBitmap(screen, width_, height_);
-        }
-        if (!fresh) {
-            Clear();
-            diagnostic_ = "No memory";
-            return;
-        }
-        {
-            Selection selection(memory, fresh);
-            const SolidBrush brush(ResolveColor(backgroundColor_));
-            const RECT all{0, 0, width_, height_};
-            FillRect(memory, &all, brush);
-            if (bits_ != nullptr) {
-                selection.Restore();
-                SetDIBits(memory, fresh, 0, static_cast<unsigned>(height_), bits_, header_.get(), DIB_RGB_COLORS);
-            } else {
-                Draw(memory, 0, 0);
-            }
-        }
-        ReleaseStorage();
-        handle_ = fresh;
+    if (kind_ == bkDevice)
+        ReformatToDevice(oldHeight);
+    else
+        ReformatToIndependent(oldHeight);
+}
+
+// The old picture goes onto a new device-dependent bitmap filled with the
+// background colour. Memory pixels go on through SetDIBits, a handle by drawing.
+void TRasterBitmap::ReformatToDevice(std::int32_t /*oldHeight*/)
+{
+    HBITMAP fresh;
+    {
+        const ScreenDc screen;
+        fresh = CreateCompatibleBitmap(screen, width_, height_);
+    }
+    if (!fresh) {
+        Clear();
+        diagnostic_ = "No memory";
         return;
     }
+    storage::OwnedHandle owned(fresh);
+    {
+        const MemoryDc memory;
+        Selection selection(memory, fresh);
+        const SolidBrush brush(ResolveColor(backgroundColor_));
+        const RECT all{0, 0, width_, height_};
+        FillRect(memory, &all, brush);
+        if (const std::uint8_t* bits = ReadBits()) {
+            selection.Restore();
+            SetDIBits(memory, fresh, 0, static_cast<unsigned>(height_), bits, Header(), DIB_RGB_COLORS);
+        } else {
+            Draw(memory, 0, 0);
+        }
+    }
+    ReplaceStorage(storage::Device{std::move(owned)});
+}
 
+// The old picture is read out in the target format with GetDIBits; when that
+// falls short, it is drawn onto a new section of that format instead.
+void TRasterBitmap::ReformatToIndependent(std::int32_t oldHeight)
+{
     const TRasterFormat format = Resolved(targetFormat_);
     const std::int64_t rowSize = RowSizeOf(width_, BitCountOfFormat(format));
     const std::int64_t size = rowSize * height_;
@@ -440,62 +459,57 @@ void TRasterBitmap::Reformat()
         diagnostic_ = "Bitmap size does not fit in 32 bits";
         return;
     }
-    auto fresh = NewHeader(width_, height_, format);
+    auto header = NewHeader(width_, height_, format);
+    const auto bitsSize = static_cast<std::int32_t>(size);
 
+    const MemoryDc memory;
     // Zero-filled so that rows and columns the copy does not reach are black, not stale memory.
-    OwnedBits block(AllocateZeroed(size));
+    TPixelBlock block = AllocateZeroed(size);
     const unsigned lines = static_cast<unsigned>(std::min(height_, oldHeight));
     const HBITMAP source = GetHandle();
-    const bool copied =
-        block && source && GetDIBits(memory, source, 0, lines, block.get(), fresh.get(), DIB_RGB_COLORS) ==
-                               static_cast<int>(lines);
-    HBITMAP section{};
-    void* sectionBits = nullptr;
-    if (!copied) {
-        block.reset();
-        section = CreateDIBSection(memory, fresh.get(), DIB_RGB_COLORS, &sectionBits);
-        if (section) {
-            const Selection selection(memory, section);
-            Draw(memory, 0, 0);
-        }
+    if (block && source &&
+        GetDIBits(memory, source, 0, lines, block.Data(), header.get(), DIB_RGB_COLORS) == static_cast<int>(lines)) {
+        ReplaceStorage(storage::InMemory{std::move(header), std::move(block), bitsSize});
+        return;
     }
-    ReleaseStorage();
-    if (!block && !section) {
+    block = {};
+    storage::OwnedHandle section(CreateDIBSection(memory, header.get(), DIB_RGB_COLORS, nullptr));
+    if (!section.Get()) {
         Clear();
         diagnostic_ = "No memory";
         return;
     }
-    header_ = std::move(fresh);
-    bitsSize_ = static_cast<std::int32_t>(size);
-    if (block) {
-        ownedBits_ = std::move(block);
-        bits_ = ownedBits_.get();
-    } else {
-        bits_ = static_cast<std::uint8_t*>(sectionBits);
-        handle_ = section;
-        bitsInSection_ = true;
+    {
+        const Selection selection(memory, section.Get());
+        Draw(memory, 0, 0);
     }
+    ReplaceStorage(storage::InSection{std::move(header), std::move(section), bitsSize});
 }
+
+std::uint8_t* TRasterBitmap::Bits() { return storage::MakeBitsOwn(storage_) ? storage::BitsOf(storage_) : nullptr; }
 
 std::uint8_t* TRasterBitmap::ScanLine(int y)
 {
-    if (!header_ || bits_ == nullptr)
+    const BITMAPINFO* header = Header();
+    std::uint8_t* bits = Bits();
+    if (header == nullptr || bits == nullptr)
         return nullptr;
-    const std::int32_t height = header_->bmiHeader.biHeight;
+    const std::int32_t height = header->bmiHeader.biHeight;
     const std::int64_t rows = std::abs(std::int64_t{height});
     if (y < 0 || y >= rows)
         return nullptr;
     const std::int64_t row = height >= 0 ? height - 1 - y : y;
-    return bits_ + row * ScanLineSize();
+    return bits + row * ScanLineSize();
 }
 
 std::int32_t TRasterBitmap::ScanLineSize()
 {
-    if (!header_)
+    const BITMAPINFO* header = Header();
+    if (header == nullptr)
         return 0;
     if (rowSize_ == 0)
         rowSize_ = static_cast<std::int32_t>(
-            std::max<std::int64_t>(0, RowSizeOf(header_->bmiHeader.biWidth, header_->bmiHeader.biBitCount)));
+            std::max<std::int64_t>(0, RowSizeOf(header->bmiHeader.biWidth, header->bmiHeader.biBitCount)));
     return rowSize_;
 }
 
@@ -517,13 +531,14 @@ int TRasterBitmap::PaletteEntryCount() const
 
 void TRasterBitmap::SetPaletteEntry(int slot, std::uint32_t value)
 {
-    if (bits_ == nullptr || slot < 0 || slot > 255)
+    if (ReadBits() == nullptr || slot < 0 || slot > 255)
         return;
     ReleaseDeviceResources();
-    if (!header_)
+    BITMAPINFO* header = Header();
+    if (header == nullptr)
         return;
     const std::uint32_t color = ResolveColor(value);
-    std::memcpy(&header_->bmiColors[slot], &color, sizeof color);
+    std::memcpy(&header->bmiColors[slot], &color, sizeof color);
 }
 
 } // namespace picture

@@ -4,6 +4,7 @@
 // device-independent section, or in a device-dependent bitmap, and move
 // between these places on demand.
 
+#include "picture/raster_storage.h"
 #include "platform/canvas.h"
 #include "platform/gdi_types.h"
 
@@ -91,13 +92,15 @@ public:
     void SetPaletteEntry(int slot, std::uint32_t value);
 
     // The storage, for readers and writers that work on the rows directly.
-    const platform::BITMAPINFO* Header() const { return header_.get(); }
-    platform::BITMAPINFO* Header() { return header_.get(); }
-    std::uint8_t* Bits() { return bits_; }
-    const std::uint8_t* Bits() const { return bits_; }
-    std::int32_t BitsSize() const { return bitsSize_; }
-    bool BitsInSection() const { return bitsInSection_; }
-    platform::HBITMAP Handle() const { return handle_; }
+    const platform::BITMAPINFO* Header() const { return storage::HeaderOf(storage_); }
+    platform::BITMAPINFO* Header() { return storage::HeaderOf(storage_); }
+    // Pixels shared with a copy are made this bitmap's own before they are
+    // handed out for writing, as ScanLine does; the address may change then.
+    std::uint8_t* Bits();
+    const std::uint8_t* Bits() const { return storage::BitsOf(storage_); }
+    std::int32_t BitsSize() const { return storage::SizeOf(storage_); }
+    bool BitsInSection() const { return std::holds_alternative<storage::InSection>(storage_); }
+    platform::HBITMAP Handle() const { return storage::HandleOf(storage_); }
     TRasterFormat TargetFormat() const { return targetFormat_; }
     platform::COLORREF BackgroundColor() const { return backgroundColor_; }
 
@@ -105,32 +108,28 @@ public:
     const std::string& Diagnostic() const { return diagnostic_; }
 
 private:
-    struct FreeBits {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    using OwnedBits = std::unique_ptr<std::uint8_t, FreeBits>;
-
+    // The pixels for reading, shared or not.
+    const std::uint8_t* ReadBits() const { return storage::BitsOf(storage_); }
     void Reformat();
+    void ReformatToDevice(std::int32_t oldHeight);
+    void ReformatToIndependent(std::int32_t oldHeight);
     void RunDetachAction();
     void DestroyCanvas();
     // Releases handle, pixels and header, keeping width and height.
     void ReleaseStorage();
+    // Puts `state` in place of the current storage, which is released first.
+    void ReplaceStorage(storage::State state);
     bool ReadBmp(platform::TStream& stream);
 
     std::int32_t height_ = 0;
     std::int32_t width_ = 0;
-    platform::HBITMAP handle_{};
     std::unique_ptr<platform::TCanvas> canvas_;
     std::int32_t rowSize_ = 0;
     platform::COLORREF backgroundColor_ = 0;
     platform::HGDIOBJ canvasSavedObject_{};
     TBitmapKind kind_ = bkIndependent;
-    std::unique_ptr<platform::BITMAPINFO> header_;
-    std::uint8_t* bits_ = nullptr; // owned through ownedBits_ unless it points into the section
-    OwnedBits ownedBits_;
-    std::int32_t bitsSize_ = 0;
     TRasterFormat targetFormat_ = rfDevice;
-    bool bitsInSection_ = false;
+    storage::State storage_;
     std::string diagnostic_;
 };
 

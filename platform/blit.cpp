@@ -150,7 +150,7 @@ using namespace detail;
 bool StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                     int sourceWidth, int sourceHeight, std::uint32_t rop)
 {
-    const BitmapObject* to = SurfaceOf(dest);
+    BitmapObject* to = SurfaceOf(dest);
     const BitmapObject* from = SurfaceOf(source);
     if (to == nullptr || from == nullptr || rop != SRCCOPY) {
         Fail(EINVAL);
@@ -158,7 +158,7 @@ bool StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, i
     }
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return false;
-    const PixelView in = from->View(), out = to->View();
+    const PixelView in = from->View(), out = to->WritableView();
     const DcObject* sourceDc = FindDc(source);
     const DcObject* destDc = FindDc(dest);
     // A device-dependent surface has no alpha: drawing into it and capturing from it store 0 there.
@@ -221,7 +221,7 @@ bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 int StretchDIBits(HDC dest, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                   int sourceHeight, const void* bits, const BITMAPINFO* info, unsigned usage, std::uint32_t rop)
 {
-    const BitmapObject* to = SurfaceOf(dest);
+    BitmapObject* to = SurfaceOf(dest);
     if (to == nullptr || info == nullptr || usage != DIB_RGB_COLORS || rop != SRCCOPY) {
         Fail(EINVAL);
         return 0;
@@ -233,7 +233,7 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int sourceX, in
     }
     // The source origin of a bottom-up picture is its lower-left corner.
     const int top = in->topDown ? sourceY : in->height - sourceY - sourceHeight;
-    const PixelView out = to->View();
+    const PixelView out = to->WritableView();
     const DcObject* destDc = FindDc(dest);
     ColorRules rules{false, 0xFFFFFF, destDc->text, destDc->background, to->DeviceDependent()};
     Transfer(*in, MapSpan(x, width, out.width, sourceX, sourceWidth, in->width),
@@ -277,13 +277,13 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, void* 
 int SetDIBits(HDC dc, HBITMAP bitmap, unsigned startScan, unsigned lines, const void* bits, const BITMAPINFO* info,
               unsigned usage)
 {
-    const BitmapObject* to = FindBitmap(bitmap);
+    BitmapObject* to = FindBitmap(bitmap);
     if (to == nullptr || (dc && FindDc(dc) == nullptr) || info == nullptr || usage != DIB_RGB_COLORS ||
         !DescribeDib(*info, bits)) {
         Fail(EINVAL);
         return 0;
     }
-    const PixelView out = to->View();
+    const PixelView out = to->WritableView();
     const ScanRange range = ScanRangeOf(startScan, lines, std::abs(info->bmiHeader.biHeight), out.height);
     if (range.count == 0)
         return 0;

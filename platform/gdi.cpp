@@ -209,20 +209,7 @@ HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPix
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, void* /*section*/,
                          std::uint32_t /*offset*/)
 {
-    if (bits != nullptr)
-        *bits = nullptr;
-    if (info == nullptr || usage != DIB_RGB_COLORS || (dc && FindDc(dc) == nullptr) ||
-        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
-        Fail(EINVAL);
-        return {};
-    }
-    auto bitmap = MakeBitmap(*info);
-    if (!bitmap)
-        return {};
-    bitmap->section = true;
-    if (bits != nullptr)
-        *bits = bitmap->pixels.get();
-    return HBITMAP{{Objects().Add(std::move(*bitmap))}};
+    return AddSection(dc, info, usage, bits, nullptr);
 }
 
 bool DeleteObject(HGDIOBJ object)
@@ -254,7 +241,7 @@ int GetObject(HGDIOBJ object, BITMAP* out)
     out->bmWidthBytes = static_cast<std::int32_t>(view.stride);
     out->bmPlanes = 1;
     out->bmBitsPixel = static_cast<std::uint16_t>(view.bitCount);
-    out->bmBits = bitmap->section ? bitmap->pixels.get() : nullptr;
+    out->bmBits = bitmap->section ? bitmap->pixels.Data() : nullptr;
     return sizeof(BITMAP);
 }
 
@@ -271,10 +258,10 @@ COLORREF GetPixel(HDC dc, int x, int y)
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
-    const BitmapObject* bitmap = SurfaceOf(dc);
+    BitmapObject* bitmap = SurfaceOf(dc);
     if (bitmap == nullptr)
         return CLR_INVALID;
-    const PixelView view = bitmap->View();
+    const PixelView view = bitmap->WritableView();
     if (!view.Contains(x, y))
         return CLR_INVALID;
     StoreColor(view, view.Row(y), x, BgraOf(color));
@@ -289,10 +276,10 @@ HBRUSH CreateSolidBrush(COLORREF color)
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     const BrushObject* fill = Objects().Find<BrushObject>(brush.id);
-    const BitmapObject* bitmap = SurfaceOf(dc);
+    BitmapObject* bitmap = SurfaceOf(dc);
     if (fill == nullptr || bitmap == nullptr || rect == nullptr)
         return 0;
-    const PixelView view = bitmap->View();
+    const PixelView view = bitmap->WritableView();
     const int left = std::max(rect->left, 0), right = std::min(rect->right, view.width);
     const int top = std::max(rect->top, 0), bottom = std::min(rect->bottom, view.height);
     const Bgra color = BgraOf(fill->color);

@@ -157,7 +157,7 @@ bool DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, unsigne
                 HBRUSH /*flickerFree*/, unsigned flags)
 {
     const IconObject* object = FindIcon(icon);
-    const BitmapObject* surface = SurfaceOf(dc);
+    BitmapObject* surface = SurfaceOf(dc);
     if (object == nullptr || surface == nullptr || (flags & DI_NORMAL) == 0 || width < 0 || height < 0) {
         Fail(EINVAL);
         return false;
@@ -168,7 +168,7 @@ bool DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, unsigne
     if (height == 0)
         height = iconHeight;
 
-    const PixelView out = surface->View();
+    const PixelView out = surface->WritableView();
     const PixelView mask = object->mask.View();
     const PixelView color = object->color ? object->color->View() : PixelView{};
     const bool useImage = (flags & DI_IMAGE) != 0;

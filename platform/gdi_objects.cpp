@@ -29,7 +29,25 @@ BitmapObject* SurfaceOf(HDC dc)
 
 void Fail(std::uint32_t code) { SetLastError(code); }
 
-std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info)
+HBITMAP AddSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, TPixelBlock* over)
+{
+    if (bits != nullptr)
+        *bits = nullptr;
+    if (info == nullptr || usage != DIB_RGB_COLORS || (dc && FindDc(dc) == nullptr) ||
+        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+        Fail(EINVAL);
+        return {};
+    }
+    auto bitmap = MakeBitmap(*info, over);
+    if (!bitmap)
+        return {};
+    bitmap->section = true;
+    if (bits != nullptr)
+        *bits = bitmap->pixels.Data();
+    return HBITMAP{{Objects().Add(std::move(*bitmap))}};
+}
+
+std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info, TPixelBlock* over)
 {
     BITMAPINFO layout = info;
     if (!IsDrawable(layout.bmiHeader)) {
@@ -41,10 +59,21 @@ std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info)
     layout.bmiHeader.biSizeImage = static_cast<std::uint32_t>(size);
     BitmapObject bitmap;
     bitmap.info = layout;
-    bitmap.pixels.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
+    const auto bytes = static_cast<std::size_t>(size);
+    if (over != nullptr && over->Size() >= bytes) {
+        // The block keeps its pixels; one that no one else holds gets an address of the bitmap's own.
+        bitmap.pixels = std::move(*over);
+        bitmap.pixels.Relocate();
+        return bitmap;
+    }
+    bitmap.pixels = TPixelBlock::Allocate(bytes);
     if (!bitmap.pixels) {
         Fail(ENOMEM);
         return std::nullopt;
+    }
+    if (over != nullptr && *over) {
+        std::memcpy(bitmap.pixels.Data(), over->Data(), over->Size());
+        *over = {};
     }
     return bitmap;
 }

@@ -2,6 +2,7 @@
 // The raster layer's object table: what a handle stands for. Internal to platform/.
 
 #include "platform/gdi_types.h"
+#include "platform/pixel_block.h"
 #include "platform/pixel_codec.h"
 
 #include <algorithm>
@@ -15,26 +16,31 @@
 
 namespace platform::detail {
 
-struct FreeMemory {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-};
-using PixelMemory = std::unique_ptr<std::uint8_t, FreeMemory>;
-
 struct BitmapObject {
     // Layout of the pixels. Device-dependent bitmaps get a top-down header of their own.
     BITMAPINFO info{};
-    PixelMemory pixels;
+    // Shared with other bitmaps until one of them writes.
+    TPixelBlock pixels;
     bool section = false;
     bool monochrome = false;
     // The 1 x 1 bitmap that every new memory context holds: shared and never deleted.
     bool stock = false;
     std::uint32_t selectedIn = 0;
 
+    // For reading the pixels.
     PixelView View() const
     {
-        PixelView view = *DescribeDib(info, pixels.get());
+        PixelView view = *DescribeDib(info, pixels.Data());
         view.monochrome = monochrome;
         return view;
+    }
+    // For writing them: the pixels are made this bitmap's own first. A view of
+    // no pixels when memory for that is short.
+    PixelView WritableView()
+    {
+        if (!pixels.MakeOwn())
+            return PixelView{};
+        return View();
     }
     int Width() const { return info.bmiHeader.biWidth; }
     int Height() const { return std::abs(info.bmiHeader.biHeight); }
@@ -124,8 +130,11 @@ IconObject* FindIcon(HICON icon);
 BitmapObject* SurfaceOf(HDC dc);
 
 // A new bitmap of the given layout with zeroed pixels, or nothing when memory is short
-// or the header is not drawable (the error code is set).
-std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info);
+// or the header is not drawable (the error code is set). With `over`, the bitmap
+// takes those pixels over instead (leaving `over` empty) and only on success.
+std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info, TPixelBlock* over = nullptr);
+// CreateDIBSection, over the pixels of `over` when given (see MakeBitmap).
+HBITMAP AddSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** bits, TPixelBlock* over);
 // A device-dependent bitmap of `bitCount` bits (1 means monochrome).
 std::optional<BitmapObject> MakeDeviceBitmap(int width, int height, int bitCount);
 

@@ -132,6 +132,41 @@ TEST_F(PictureStream, TheNameComesFromTheLinkThenThePropertyThenTheValue)
     EXPECT_THAT(withValue.Load(incoming), ElementsAre("loaded: bitmap 2x1"));
 }
 
+// Records the busy signal and writes the picture only when it begins, so a
+// picture that arrives was read after Begin.
+struct BusyRecorder final : elements::TBusySignal {
+    void Begin() override
+    {
+        events.push_back("begin");
+        if (!writeOnBegin.empty())
+            temp->WriteFile(writeOnBegin, RedBlueBmp());
+    }
+    void End() override { events.push_back("end"); }
+
+    std::vector<std::string> events;
+    TempFolder* temp = nullptr;
+    std::string writeOnBegin;
+};
+
+TEST_F(PictureStream, TheBusySignalCoversTheReadingAndEndsBeforeTheSend)
+{
+    LoaderScheme s;
+    BusyRecorder busy;
+    busy.temp = &temp;
+    busy.writeOnBegin = "late.bmp";
+    s.loader.Busy = &busy;
+    s.loaded.OnReceive = [&](TData&) { busy.events.push_back("sent"); };
+    EXPECT_THAT(s.Load(temp / "late.bmp"), ElementsAre("loaded: bitmap 2x1"));
+    EXPECT_THAT(busy.events, ElementsAre("begin", "end", "sent"));
+
+    LoaderScheme nothingSent;
+    busy.events.clear();
+    busy.writeOnBegin.clear();
+    nothingSent.loader.Busy = &busy;
+    EXPECT_THAT(nothingSent.Load(temp / "missing.bmp"), IsEmpty());
+    EXPECT_THAT(busy.events, ElementsAre("begin", "end")) << "a name that sends nothing ends it too";
+}
+
 TEST_F(PictureStream, LoadPictureKeepsTheReason)
 {
     const picture::TPictureLoad good = picture::LoadPicture(temp.WriteFile("good.bmp", RedBlueBmp()));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -555,6 +556,48 @@ TEST(RasterBitmapAssign, CopyOfAnIndependentSourceIsLaidOutAgainInItsOwnTargetFo
     target->SetWidth(2);
     EXPECT_EQ(target->GetPixelFormat(), rf32Bit);
     EXPECT_EQ(ColoursInMemory(*target), PixelsOf(2, 2, Pattern16));
+}
+
+// A copy shares its source's pixels until one of them writes: whichever side
+// writes, by whichever path, the other keeps its picture. The large size puts
+// the pixels in a block of their own mapping.
+TEST(RasterBitmapAssign, CopyAndSourceKeepTheirPixelsWhicheverWrites)
+{
+    struct Writer {
+        const char* name;
+        bool onCopy;
+        std::function<void(TRasterBitmap&)> write;
+    };
+    const auto flipFirstByte = [](TRasterBitmap& b) { b.ScanLine(0)[0] ^= 0xFF; };
+    const auto flipBitsByte = [](TRasterBitmap& b) { b.Bits()[0] ^= 0xFF; };
+    const auto writePixel = [](TRasterBitmap& b) { b.WritePixel(1, 1, RGB(1, 2, 3)); };
+    const auto fillCanvas = [](TRasterBitmap& b) {
+        const platform::RECT all{0, 0, b.Width(), b.Height()};
+        const platform::HBRUSH brush = platform::CreateSolidBrush(RGB(9, 8, 7));
+        platform::FillRect(b.GetCanvas()->Handle(), &all, brush);
+        platform::DeleteObject(brush);
+    };
+    const Writer writers[] = {
+        {"ScanLine of the copy", true, flipFirstByte},   {"ScanLine of the source", false, flipFirstByte},
+        {"Bits of the copy", true, flipBitsByte},        {"Bits of the source", false, flipBitsByte},
+        {"WritePixel on the copy", true, writePixel},    {"WritePixel on the source", false, writePixel},
+        {"drawing on the copy's canvas", true, fillCanvas},
+    };
+    for (const auto& [width, height] : {std::pair{3, 2}, std::pair{600, 600}}) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(testing::Message() << w.name << ", " << width << " x " << height);
+            auto source = MakeIndependent(width, height, rf24Bit, Pattern);
+            TRasterBitmap copy;
+            ASSERT_TRUE(copy.Assign(source.get()));
+            TRasterBitmap& writer = w.onCopy ? copy : *source;
+            const TRasterBitmap& other = w.onCopy ? *source : copy;
+            const std::vector<std::uint8_t> picture = BytesOf(other);
+
+            w.write(writer);
+            EXPECT_EQ(BytesOf(other), picture);
+            EXPECT_NE(BytesOf(writer), picture);
+        }
+    }
 }
 
 TEST(RasterBitmapAssign, BitmapAssignedToItselfEndsEmpty)
