@@ -20,13 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::llabs(width) * std::llabs(height) * 4 > fuzz::kMaxDeclaredPixelBytes) {
         return -1;
     }
-    const auto image = picture::ReadModernBmp({data, size});
-    if (!image) {
-        if (image.Reason().empty()) {
-            std::abort();
-        }
-        return 0;
-    }
-    fuzz::MakeIconImages(*image);
+    fuzz::CheckReadAndMake(picture::ReadModernBmp({data, size}));
     return 0;
 }

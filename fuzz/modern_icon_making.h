@@ -4,6 +4,7 @@
 // PNG-compressed, and the PNG read back. The modern reader targets run it on
 // every picture they accept.
 
+#include "picture/read_step.h"
 #include "picture/rgba_image.h"
 
 #include <cstddef>
@@ -16,5 +17,8 @@ std::uint64_t PngDeclaredPixels(const std::uint8_t* data, std::size_t size, std:
 
 // Aborts when a promise of the icon making breaks.
 void MakeIconImages(const picture::RgbaImage& picture);
+
+// A reader's result: a failure must say why; a picture goes through MakeIconImages.
+void CheckReadAndMake(const picture::Expected<picture::RgbaImage>& read);
 
 } // namespace fuzz

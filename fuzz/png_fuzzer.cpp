@@ -14,13 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::PngDeclaredPixels(data, size, 0) * 4 > fuzz::kMaxDeclaredPixelBytes) {
         return -1;
     }
-    const auto image = picture::ReadPng({data, size});
-    if (!image) {
-        if (image.Reason().empty()) {
-            std::abort();
-        }
-        return 0;
-    }
-    fuzz::MakeIconImages(*image);
+    fuzz::CheckReadAndMake(picture::ReadPng({data, size}));
     return 0;
 }
