@@ -11,13 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // A classic image is bounded by the input's size; a PNG-compressed one
-    // declares its size in its header: over fuzz::kMaxDeclaredPixelBytes
-    // together they are skipped, see fuzz_input.h.
+    // Every image is decoded, and many entries may point at the same bytes:
+    // the pixels their headers declare, over fuzz::kMaxDeclaredPixelBytes
+    // together, are skipped, see fuzz_input.h.
     std::uint64_t declared = 0;
     const std::size_t entries = fuzz::Le16(data, size, 4);
     for (std::size_t i = 0; i < entries && 6 + 16 * (i + 1) <= size; ++i) {
-        declared += fuzz::PngDeclaredPixels(data, size, fuzz::Le32(data, size, 6 + 16 * i + 12));
+        const std::size_t at = fuzz::Le32(data, size, 6 + 16 * i + 12);
+        const std::uint64_t png = fuzz::PngDeclaredPixels(data, size, at);
+        const std::int64_t width = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 4));
+        const std::int64_t height = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 8));
+        declared += png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
     }
     if (declared * 4 > static_cast<std::uint64_t>(fuzz::kMaxDeclaredPixelBytes)) {
         return -1;
