@@ -6,6 +6,7 @@
 #include "fuzz/modern_icon_making.h"
 #include "picture/modern_ico_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t png = fuzz::PngDeclaredPixels(data, size, at);
         const std::int64_t width = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 4));
         const std::int64_t height = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 8));
-        declared += png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
+        const std::uint64_t pixels = png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
+        declared += std::min<std::uint64_t>(pixels, std::uint64_t{1} << 40); // no wrap over 65535 entries
     }
     if (declared * 4 > static_cast<std::uint64_t>(fuzz::kMaxDeclaredPixelBytes)) {
         return -1;
