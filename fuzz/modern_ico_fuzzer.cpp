@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Every image is decoded, and many entries may point at the same bytes:
-    // the pixels their headers declare, over fuzz::kMaxDeclaredPixelBytes
-    // together, are skipped, see fuzz_input.h.
+    // the pixels their headers declare, over fuzz::kMaxModernPixels
+    // together, are skipped.
     std::uint64_t declared = 0;
     const std::size_t entries = fuzz::Le16(data, size, 4);
     for (std::size_t i = 0; i < entries && 6 + 16 * (i + 1) <= size; ++i) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t pixels = png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
         declared += std::min<std::uint64_t>(pixels, std::uint64_t{1} << 40); // no wrap over 65535 entries
     }
-    if (declared * 4 > static_cast<std::uint64_t>(fuzz::kMaxDeclaredPixelBytes)) {
+    if (declared > fuzz::kMaxModernPixels) {
         return -1;
     }
     const auto images = picture::ReadIconImages({data, size});

@@ -12,6 +12,12 @@
 
 namespace fuzz {
 
+// Each picture a modern target accepts is scaled eight times (two ways, two
+// filters, twice stored): inputs declaring more pixels than this are skipped
+// so that the fuzzer runs many inputs a second. Large pictures are the
+// readers' bounded-resource tests' business.
+inline constexpr std::uint64_t kMaxModernPixels = std::uint64_t{1} << 20;
+
 // Pixels a PNG header at `at` declares (width x height); 0 when there is no header there.
 std::uint64_t PngDeclaredPixels(const std::uint8_t* data, std::size_t size, std::size_t at);
 
