@@ -327,8 +327,8 @@ int main(int argc, char** argv)
                                             output.string(), path.string()},
                                            kRuns);
             std::cout << "  " << size << " px  qvtarvel-convert -f area" << Ms(area.seconds) << "  x floor "
-                      << Ratio(area.seconds / *floor) << "  peak RSS " << MiB(area.peakMiB)
-                      << (area.ok ? "" : "  (FAILED)") << "\n";
+                      << Ratio(area.seconds / *floor) << "  peak RSS " << MiB(area.peakMiB) << "  cpu"
+                      << Ms(area.cpuSeconds) << (area.ok ? "" : "  (FAILED)") << "\n";
             if (input.name == inputs[0].name && size == 48) {
                 const bool met = area.ok && area.seconds <= kMaxRatioToFloor * *floor && area.peakMiB <= kMaxPeakMiB;
                 std::cout << "  target for -f area (at most " << kMaxRatioToFloor << " x the floor process, "

@@ -5,42 +5,30 @@
 
 namespace convert {
 
-namespace {
-
-// For each of `sourceLength` source pixels, the output pixels it overlaps and
-// the overlap in output units (so that each output pixel's weights sum to 1).
-std::vector<std::vector<std::pair<std::int32_t, double>>> Overlaps(std::int32_t sourceLength, std::int32_t length)
+// The overlap is counted in output units, so that each output pixel's weights sum to 1.
+AreaScaler::Overlaps AreaScaler::OverlapsOf(std::int32_t sourceLength, std::int32_t length)
 {
-    std::vector<std::vector<std::pair<std::int32_t, double>>> overlaps(static_cast<std::size_t>(sourceLength));
+    Overlaps overlaps;
+    overlaps.starts.reserve(static_cast<std::size_t>(sourceLength) + 1);
     const double scale = static_cast<double>(length) / sourceLength; // output units per source pixel
     for (std::int32_t s = 0; s < sourceLength; ++s) {
+        overlaps.starts.push_back(overlaps.weights.size());
         const double begin = s * scale, end = (s + 1) * scale;
-        const auto first = static_cast<std::int32_t>(std::floor(begin));
-        for (std::int32_t o = first; o < length && o < end; ++o) {
+        for (auto o = static_cast<std::int32_t>(std::floor(begin)); o < length && o < end; ++o) {
             const double overlap = std::min<double>(end, o + 1) - std::max<double>(begin, o);
             if (overlap > 0) {
-                overlaps[static_cast<std::size_t>(s)].emplace_back(o, overlap);
+                overlaps.weights.push_back({o, overlap});
             }
         }
     }
+    overlaps.starts.push_back(overlaps.weights.size());
     return overlaps;
 }
 
-} // namespace
-
 AreaScaler::AreaScaler(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height)
-    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height)
+    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
+      columns_(OverlapsOf(sourceWidth, width)), rows_(OverlapsOf(sourceHeight, height))
 {
-    for (const auto& [target, overlaps] : {std::pair{&columns_, Overlaps(sourceWidth, width)},
-                                           std::pair{&rows_, Overlaps(sourceHeight, height)}}) {
-        for (const auto& list : overlaps) {
-            std::vector<Weight> weights;
-            for (const auto& [index, weight] : list) {
-                weights.push_back({index, weight});
-            }
-            target->push_back(std::move(weights));
-        }
-    }
     row_.assign(static_cast<std::size_t>(width) * 4, 0.0);
     sums_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0.0);
 }
@@ -52,7 +40,9 @@ void AreaScaler::AddRow(std::int32_t y, const std::uint8_t* rgba)
         const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(x);
         const double alpha = p[3];
         const double r = p[0] * alpha / 255.0, g = p[1] * alpha / 255.0, b = p[2] * alpha / 255.0;
-        for (const Weight& w : columns_[static_cast<std::size_t>(x)]) {
+        const auto s = static_cast<std::size_t>(x);
+        for (std::size_t k = columns_.starts[s]; k < columns_.starts[s + 1]; ++k) {
+            const Weight& w = columns_.weights[k];
             double* out = &row_[4 * static_cast<std::size_t>(w.index)];
             out[0] += r * w.weight;
             out[1] += g * w.weight;
@@ -69,7 +59,9 @@ void AreaScaler::AddOpaqueRow(std::int32_t y, const std::uint8_t* rgb, int bytes
     const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
     for (std::int32_t x = 0; x < sourceWidth_; ++x) {
         const std::uint8_t* p = rgb + static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(x);
-        for (const Weight& w : columns_[static_cast<std::size_t>(x)]) {
+        const auto s = static_cast<std::size_t>(x);
+        for (std::size_t k = columns_.starts[s]; k < columns_.starts[s + 1]; ++k) {
+            const Weight& w = columns_.weights[k];
             double* out = &row_[4 * static_cast<std::size_t>(w.index)];
             out[0] += p[red] * w.weight;
             out[1] += p[1] * w.weight;
@@ -85,7 +77,9 @@ void AreaScaler::Accumulate(std::int32_t y)
     if (y < 0 || y >= sourceHeight_) {
         return;
     }
-    for (const Weight& w : rows_[static_cast<std::size_t>(y)]) {
+    const auto s = static_cast<std::size_t>(y);
+    for (std::size_t k = rows_.starts[s]; k < rows_.starts[s + 1]; ++k) {
+        const Weight& w = rows_.weights[k];
         double* out = &sums_[static_cast<std::size_t>(w.index) * static_cast<std::size_t>(width_) * 4];
         for (std::size_t i = 0; i < row_.size(); ++i) {
             out[i] += row_[i] * w.weight;

@@ -27,15 +27,21 @@ public:
 
 private:
     struct Weight {
-        std::int32_t index; // the other side's pixel
+        std::int32_t index; // the output pixel
         double weight;
     };
+    // For each source pixel of one side, the output pixels it covers and by
+    // how much: weights[starts[s] .. starts[s + 1]).
+    struct Overlaps {
+        std::vector<std::size_t> starts;
+        std::vector<Weight> weights;
+    };
+    static Overlaps OverlapsOf(std::int32_t sourceLength, std::int32_t length);
     void Accumulate(std::int32_t y);
 
     std::int32_t sourceWidth_, sourceHeight_, width_, height_;
-    // Per source column and source row: the output columns / rows it covers and by how much.
-    std::vector<std::vector<Weight>> columns_;
-    std::vector<std::vector<Weight>> rows_;
+    Overlaps columns_;
+    Overlaps rows_;
     std::vector<double> row_;  // the current source row, scaled across, premultiplied
     std::vector<double> sums_; // width x height x 4
 };

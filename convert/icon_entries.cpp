@@ -62,7 +62,9 @@ picture::Expected<IconEntry> WindowEntry(platform::HICON handle)
 IconEntry ClassicEntry(const picture::RgbaImage& image)
 {
     const std::int32_t size = image.width;
+    const auto rows = static_cast<std::size_t>(size);
     const std::size_t maskRow = static_cast<std::size_t>((size + 31) / 32 * 4);
+    const std::size_t xorBytes = rows * rows * 4;
     platform::BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = size;
@@ -70,29 +72,29 @@ IconEntry ClassicEntry(const picture::RgbaImage& image)
     header.biPlanes = 1;
     header.biBitCount = 32;
     header.biCompression = platform::BI_RGB;
-    const std::size_t xorBytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
-    header.biSizeImage = static_cast<std::uint32_t>(xorBytes + maskRow * static_cast<std::size_t>(size));
+    header.biSizeImage = static_cast<std::uint32_t>(xorBytes + maskRow * rows);
 
     IconEntry entry;
-    Append(entry.data, &header, sizeof header);
-    std::vector<std::uint8_t> mask(maskRow * static_cast<std::size_t>(size), 0);
-    for (std::int32_t row = 0; row < size; ++row) {
-        const std::int32_t y = size - 1 - row; // bottom row first
+    entry.data.assign(sizeof header + xorBytes + maskRow * rows, 0);
+    std::memcpy(entry.data.data(), &header, sizeof header);
+    std::uint8_t* const colour = entry.data.data() + sizeof header;
+    std::uint8_t* const mask = colour + xorBytes;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const auto y = static_cast<std::int32_t>(rows - 1 - row); // bottom row first
         for (std::int32_t x = 0; x < size; ++x) {
             const std::uint8_t* p = image.Pixel(x, y);
-            const std::uint8_t bgra[4] = {p[2], p[1], p[0], p[3]};
-            if (p[3] == 0) {
-                entry.data.insert(entry.data.end(), 4, 0);
-            } else {
-                Append(entry.data, bgra, 4);
+            std::uint8_t* out = colour + (row * rows + static_cast<std::size_t>(x)) * 4;
+            if (p[3] != 0) { // fully transparent stays 0, 0, 0, 0
+                out[0] = p[2];
+                out[1] = p[1];
+                out[2] = p[0];
+                out[3] = p[3];
             }
             if (p[3] < kAlphaHalf) {
-                mask[static_cast<std::size_t>(row) * maskRow + static_cast<std::size_t>(x / 8)] |=
-                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+                mask[row * maskRow + static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
         }
     }
-    Append(entry.data, mask.data(), mask.size());
     entry.directory = TrueColourEntry(size, entry.data.size());
     return entry;
 }

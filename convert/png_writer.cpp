@@ -31,7 +31,7 @@ picture::Expected<std::vector<std::uint8_t>> EncodePng(const picture::RgbaImage&
     }
     spng_ctx* const ctx = context.get();
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 9);
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 6);
     spng_ihdr header{};
     header.width = static_cast<std::uint32_t>(image.width);
     header.height = static_cast<std::uint32_t>(image.height);

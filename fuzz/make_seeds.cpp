@@ -162,14 +162,8 @@ void PngSeeds(SeedFolder& png, SeedFolder& ico)
     const Bytes small = testsupport::MakePng(5, 3, rgba);
     png.Add(small);
     png.Add(testsupport::WithChunkAfterHeader(small, testsupport::PngChunk("tEXt", {'a', 0, 'b'})));
-    for (const Bytes& image : {small, testsupport::MakePng(1, 1, {1, 2, 3, 4})}) {
-        Bytes icon = {0, 0, 1, 0, 1, 0, 5, 3, 0, 0, 1, 0, 32, 0};
-        for (int k = 0; k < 4; ++k)
-            icon.push_back(static_cast<std::uint8_t>(image.size() >> (8 * k)));
-        icon.insert(icon.end(), {22, 0, 0, 0});
-        icon.insert(icon.end(), image.begin(), image.end());
-        ico.Add(icon);
-    }
+    ico.Add(testsupport::IconOfOneImage(5, small));
+    ico.Add(testsupport::IconOfOneImage(1, testsupport::MakePng(1, 1, {1, 2, 3, 4})));
 }
 
 } // namespace

@@ -11,22 +11,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The RGBA picture the header declares, allocated before any pixel is
-    // read: over fuzz::kMaxDeclaredPixelBytes it is skipped, see fuzz_input.h.
+    // read: over fuzz::kMaxModernPixels it is skipped.
     const std::uint32_t headerSize = fuzz::Le32(data, size, 14);
     const std::int64_t width = headerSize == 12 ? fuzz::Le16(data, size, 18)
                                                 : static_cast<std::int32_t>(fuzz::Le32(data, size, 18));
     const std::int64_t height = headerSize == 12 ? fuzz::Le16(data, size, 20)
                                                  : static_cast<std::int32_t>(fuzz::Le32(data, size, 22));
-    if (std::llabs(width) * std::llabs(height) * 4 > fuzz::kMaxDeclaredPixelBytes) {
+    if (static_cast<std::uint64_t>(std::llabs(width)) * static_cast<std::uint64_t>(std::llabs(height)) >
+        fuzz::kMaxModernPixels) {
         return -1;
     }
-    const auto image = picture::ReadModernBmp({data, size});
-    if (!image) {
-        if (image.Reason().empty()) {
-            std::abort();
-        }
-        return 0;
-    }
-    fuzz::MakeIconImages(*image);
+    fuzz::CheckReadAndMake(picture::ReadModernBmp({data, size}));
     return 0;
 }

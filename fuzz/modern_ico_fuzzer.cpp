@@ -6,20 +6,26 @@
 #include "fuzz/modern_icon_making.h"
 #include "picture/modern_ico_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // A classic image is bounded by the input's size; a PNG-compressed one
-    // declares its size in its header: over fuzz::kMaxDeclaredPixelBytes
-    // together they are skipped, see fuzz_input.h.
+    // Every image is decoded, and many entries may point at the same bytes:
+    // the pixels their headers declare, over fuzz::kMaxModernPixels
+    // together, are skipped.
     std::uint64_t declared = 0;
     const std::size_t entries = fuzz::Le16(data, size, 4);
     for (std::size_t i = 0; i < entries && 6 + 16 * (i + 1) <= size; ++i) {
-        declared += fuzz::PngDeclaredPixels(data, size, fuzz::Le32(data, size, 6 + 16 * i + 12));
+        const std::size_t at = fuzz::Le32(data, size, 6 + 16 * i + 12);
+        const std::uint64_t png = fuzz::PngDeclaredPixels(data, size, at);
+        const std::int64_t width = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 4));
+        const std::int64_t height = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 8));
+        const std::uint64_t pixels = png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
+        declared += std::min<std::uint64_t>(pixels, std::uint64_t{1} << 40); // no wrap over 65535 entries
     }
-    if (declared * 4 > static_cast<std::uint64_t>(fuzz::kMaxDeclaredPixelBytes)) {
+    if (declared > fuzz::kMaxModernPixels) {
         return -1;
     }
     const auto images = picture::ReadIconImages({data, size});

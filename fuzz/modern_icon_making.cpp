@@ -45,4 +45,15 @@ void MakeIconImages(const picture::RgbaImage& picture)
     }
 }
 
+void CheckReadAndMake(const picture::Expected<picture::RgbaImage>& read)
+{
+    if (!read) {
+        if (read.Reason().empty()) {
+            std::abort();
+        }
+        return;
+    }
+    MakeIconImages(*read);
+}
+
 } // namespace fuzz

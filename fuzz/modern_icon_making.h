@@ -4,6 +4,7 @@
 // PNG-compressed, and the PNG read back. The modern reader targets run it on
 // every picture they accept.
 
+#include "picture/read_step.h"
 #include "picture/rgba_image.h"
 
 #include <cstddef>
@@ -11,10 +12,19 @@
 
 namespace fuzz {
 
+// Each picture a modern target accepts is scaled eight times (two ways, two
+// filters, twice stored): inputs declaring more pixels than this are skipped
+// so that the fuzzer runs many inputs a second. Large pictures are the
+// readers' bounded-resource tests' business.
+inline constexpr std::uint64_t kMaxModernPixels = std::uint64_t{1} << 20;
+
 // Pixels a PNG header at `at` declares (width x height); 0 when there is no header there.
 std::uint64_t PngDeclaredPixels(const std::uint8_t* data, std::size_t size, std::size_t at);
 
 // Aborts when a promise of the icon making breaks.
 void MakeIconImages(const picture::RgbaImage& picture);
+
+// A reader's result: a failure must say why; a picture goes through MakeIconImages.
+void CheckReadAndMake(const picture::Expected<picture::RgbaImage>& read);
 
 } // namespace fuzz

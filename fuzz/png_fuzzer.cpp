@@ -10,17 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Over fuzz::kMaxDeclaredPixelBytes in RGBA: skipped, see fuzz_input.h.
-    if (fuzz::PngDeclaredPixels(data, size, 0) * 4 > fuzz::kMaxDeclaredPixelBytes) {
+    // Over fuzz::kMaxModernPixels: skipped.
+    if (fuzz::PngDeclaredPixels(data, size, 0) > fuzz::kMaxModernPixels) {
         return -1;
     }
-    const auto image = picture::ReadPng({data, size});
-    if (!image) {
-        if (image.Reason().empty()) {
-            std::abort();
-        }
-        return 0;
-    }
-    fuzz::MakeIconImages(*image);
+    fuzz::CheckReadAndMake(picture::ReadPng({data, size}));
     return 0;
 }

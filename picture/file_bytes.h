@@ -15,4 +15,15 @@ inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{1} << 30;
 
 Expected<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 
+// `read` (a reader of bytes) over the whole file at `path`.
+template <typename Reader>
+auto ReadFileWith(const std::string& path, Reader read) -> decltype(read(std::vector<std::uint8_t>{}))
+{
+    Expected<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        return Failure{bytes.Reason()};
+    }
+    return read(*bytes);
+}
+
 } // namespace picture

@@ -132,11 +132,7 @@ Expected<RgbaImage> ReadModernBmp(std::span<const std::uint8_t> bytes)
 
 Expected<RgbaImage> ReadModernBmpFile(const std::string& path)
 {
-    Expected<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        return Failure{bytes.Reason()};
-    }
-    return ReadModernBmp(*bytes);
+    return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadModernBmp(bytes); });
 }
 
 } // namespace picture

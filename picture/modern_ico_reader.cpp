@@ -147,11 +147,7 @@ Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> by
 
 Expected<std::vector<RgbaImage>> ReadIconImagesFile(const std::string& path)
 {
-    Expected<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        return Failure{bytes.Reason()};
-    }
-    return ReadIconImages(*bytes);
+    return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadIconImages(bytes); });
 }
 
 const RgbaImage* BestImageFor(const std::vector<RgbaImage>& images, std::int32_t size)

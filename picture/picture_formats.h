@@ -45,7 +45,10 @@ inline std::string ExtensionList(bool windowLoader)
     std::string list;
     for (const PictureFormat& format : kPictureFormats) {
         if (windowLoader ? format.readByWindowLoader : format.readByConverter) {
-            list += (list.empty() ? "" : " ") + std::string(format.extension);
+            if (!list.empty()) {
+                list += ' ';
+            }
+            list += format.extension;
         }
     }
     return list;

@@ -116,11 +116,7 @@ Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
 
 Expected<RgbaImage> ReadPngFile(const std::string& path)
 {
-    Expected<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        return Failure{bytes.Reason()};
-    }
-    return ReadPng(*bytes);
+    return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadPng(bytes); });
 }
 
 } // namespace picture

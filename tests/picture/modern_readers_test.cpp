@@ -338,18 +338,7 @@ Bytes ClassicIcon(int size, std::uint8_t alpha)
                     bits |= static_cast<std::uint8_t>(0x80 >> bit);
             image.push_back(bits);
         }
-    picture::ICONDIRENTRY entry{};
-    entry.bWidth = static_cast<std::uint8_t>(size & 0xFF);
-    entry.bHeight = static_cast<std::uint8_t>(size & 0xFF);
-    entry.wPlanes = 1;
-    entry.wBitCount = 32;
-    entry.dwBytesInRes = static_cast<std::uint32_t>(image.size());
-    entry.dwImageOffset = 22;
-    Bytes file = {0, 0, 1, 0, 1, 0};
-    file.resize(22);
-    std::memcpy(file.data() + 6, &entry, 16);
-    file.insert(file.end(), image.begin(), image.end());
-    return file;
+    return testsupport::IconOfOneImage(static_cast<std::uint8_t>(size & 0xFF), image);
 }
 
 TEST(ModernIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
@@ -368,16 +357,8 @@ TEST(ModernIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
 
 TEST(ModernIcoReader, PngImagesAndBadEntries)
 {
-    Bytes png = testsupport::MakePng(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    picture::ICONDIRENTRY entry{};
-    entry.bWidth = 2;
-    entry.bHeight = 2;
-    entry.dwBytesInRes = static_cast<std::uint32_t>(png.size());
-    entry.dwImageOffset = 22;
-    Bytes file = {0, 0, 1, 0, 1, 0};
-    file.resize(22);
-    std::memcpy(file.data() + 6, &entry, 16);
-    file.insert(file.end(), png.begin(), png.end());
+    const Bytes file = testsupport::IconOfOneImage(
+        2, testsupport::MakePng(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     const auto images = picture::ReadIconImages(file);
     ASSERT_TRUE(images) << images.Reason();
     EXPECT_EQ(At((*images)[0], 1, 1), 0x0D0E0F10u);

@@ -11,6 +11,8 @@ the image, 3 when PIL cannot be imported.
 """
 import sys
 
+from pil_rows import print_rows
+
 try:
     from PIL import IcoImagePlugin
 except ImportError as error:
@@ -33,10 +35,7 @@ def main(path, offset):
     except Exception as error:  # PIL signals refusal with many exception types
         print(f"{type(error).__name__}: {error}")
         return 2
-    stride = width * 4
-    lines = [f"{width} {height}"]
-    lines.extend(data[y * stride:(y + 1) * stride].hex() for y in range(height))
-    sys.stdout.write("\n".join(lines) + "\n")
+    print_rows(data, width, height, 4)
     return 0
 
 

@@ -8,6 +8,8 @@ when PIL refuses the file, 3 when PIL cannot be imported.
 """
 import sys
 
+from pil_rows import print_rows
+
 try:
     from PIL import Image
 except ImportError as error:
@@ -24,10 +26,7 @@ def main(path):
         return 2
     width, height = rgb.size
     data = rgb.tobytes()
-    stride = width * 3
-    lines = [f"{width} {height}"]
-    lines.extend(data[y * stride:(y + 1) * stride].hex() for y in range(height))
-    sys.stdout.write("\n".join(lines) + "\n")
+    print_rows(data, width, height, 3)
     return 0
 
 

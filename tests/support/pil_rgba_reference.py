@@ -11,6 +11,8 @@ Exits 2 with PIL's message when PIL refuses the file, 3 when PIL cannot be impor
 """
 import sys
 
+from pil_rows import print_rows
+
 try:
     from PIL import Image
 except ImportError as error:
@@ -38,10 +40,7 @@ def main(path, size):
         return 2
     width, height = picture.size
     data = picture.tobytes()
-    stride = width * 4
-    lines = [f"{width} {height}"]
-    lines.extend(data[y * stride:(y + 1) * stride].hex() for y in range(height))
-    sys.stdout.write("\n".join(lines) + "\n")
+    print_rows(data, width, height, 4)
     return 0
 
 

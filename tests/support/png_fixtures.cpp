@@ -108,4 +108,14 @@ PngBytes WithHeaderSize(const PngBytes& png, std::uint32_t width, std::uint32_t 
     return out;
 }
 
+PngBytes IconOfOneImage(std::uint8_t widthByte, const PngBytes& image)
+{
+    PngBytes icon = {0, 0, 1, 0, 1, 0, widthByte, widthByte, 0, 0, 1, 0, 32, 0};
+    for (int k = 0; k < 4; ++k)
+        icon.push_back(static_cast<std::uint8_t>(image.size() >> (8 * k)));
+    icon.insert(icon.end(), {22, 0, 0, 0});
+    icon.insert(icon.end(), image.begin(), image.end());
+    return icon;
+}
+
 } // namespace testsupport

@@ -24,6 +24,10 @@ PngBytes WithChunkAfterHeader(const PngBytes& png, const PngBytes& chunk);
 // `png` whose IHDR says width x height (with a correct CRC).
 PngBytes WithHeaderSize(const PngBytes& png, std::uint32_t width, std::uint32_t height);
 
+// An icon file of one image (PNG or classic bytes) whose directory entry gives
+// `widthByte` as width and height (0 for 256) and 32 bits per pixel.
+PngBytes IconOfOneImage(std::uint8_t widthByte, const PngBytes& image);
+
 // Offset of the IHDR chunk's CRC.
 inline constexpr std::size_t kPngHeaderCrcAt = 29;
 
