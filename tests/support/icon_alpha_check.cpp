@@ -1,28 +1,16 @@
 #include "tests/support/icon_alpha_check.h"
 
 #include "tests/icon/ico_bytes.h"
+#include "tests/support/python_script.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <utility>
 
-#include <sys/wait.h>
-
 namespace qvtest {
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
-
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
 {
@@ -72,23 +60,16 @@ IconAlphaCheck CheckIconAlphaAgainstMask(const std::vector<std::filesystem::path
         check.checked = true;
         return check;
     }
-    std::string command = std::string(kPython) + " " +
-                          ShellQuoted((std::filesystem::path(QV_SOURCE_DIR) / "tests/support/pil_icon_alpha.py").string());
+    std::vector<std::string> arguments;
     for (const auto& icon : icons)
-        command += " " + ShellQuoted(icon.string());
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+        arguments.push_back(icon.string());
+    const ScriptRun run = RunSupportScript("pil_icon_alpha.py", arguments);
+    if (!run.started) {
         check.problems.push_back("cannot start " + std::string(kPython));
         return check;
     }
-    std::string output;
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int status = pclose(pipe);
-    const int code = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    const std::string& output = run.output;
+    const int code = run.exitCode;
     if (code != 0) {
         check.problems.push_back(code == 127 ? std::string(kPython) + " is not installed"
                                              : "PIL is not usable (exit " + std::to_string(code) + "): " +

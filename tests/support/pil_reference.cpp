@@ -1,28 +1,12 @@
 #include "tests/support/pil_reference.h"
 
-#include <cstdio>
+#include "tests/support/python_script.h"
+
 #include <sstream>
-#include <sys/wait.h>
 
 namespace qvtest {
 
 namespace {
-
-// The Debian interpreter on purpose: another python3 earlier on PATH may lack PIL.
-constexpr const char* kPython = "/usr/bin/python3";
-const std::filesystem::path kSupportDir = std::filesystem::path(QV_SOURCE_DIR) / "tests/support";
-
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
 
 int HexDigit(char c)
 {
@@ -78,22 +62,13 @@ PilImage RunPilScript(const std::string& script, const std::vector<std::string>&
 {
     PilImage picture;
     picture.channels = channels;
-    std::string command = std::string(kPython) + " " + ShellQuoted((kSupportDir / script).string());
-    for (const std::string& argument : arguments)
-        command += " " + ShellQuoted(argument);
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
+    ScriptRun run = RunSupportScript(script, arguments);
+    if (!run.started) {
         picture.message = "cannot start " + std::string(kPython);
         return picture;
     }
-    std::string output;
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int status = pclose(pipe);
-    const int code = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    std::string& output = run.output;
+    const int code = run.exitCode;
 
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
