@@ -359,7 +359,7 @@ TEST_F(CliProgram, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(help.out, testing::StartsWith(std::string(cli::kUsageLine)));
     for (const char* option : {"--size", "--output", "--output-dir", "--background", "--filter", "--png", "--bmp",
-                               "--quiet", "--help", "--version", ".png"})
+                               "--jobs", "--quiet", "--help", "--version", ".png"})
         EXPECT_THAT(help.out, HasSubstr(option));
 
     const auto version = RunConverter({"-V"});
@@ -376,7 +376,8 @@ TEST_F(CliProgram, ProgressOnlyWhenStandardErrorIsATerminal)
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.err, "");
 
-    const auto shown = clitest::RunConverterOnTerminal({a, b}, 200);
+    // One job at a time, so the pictures finish in the order given.
+    const auto shown = clitest::RunConverterOnTerminal({"-j", "1", a, b}, 200);
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_THAT(shown.err, HasSubstr("\r[1/2] " + a));
     EXPECT_THAT(shown.err, HasSubstr("\r[2/2] " + b));
