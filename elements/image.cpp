@@ -88,7 +88,7 @@ THIImage::~THIImage()
 
 QWidget* THIImage::CreateControl(QWidget* parent)
 {
-    background_ = platform::CreateSolidBrush(picture::ResolveColor(Color));
+    background_ = platform::CreateSolidBrush(platform::ResolveColor(Color));
     auto* widget = new TPreviewWidget(
         parent, [this] { SendNone(onClick); }, [this] { PaintSurface(); });
     return widget;

@@ -4,6 +4,7 @@
 #include "fuzz/converter_paint.h"
 #include "fuzz/fuzz_input.h"
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
         height = static_cast<std::int32_t>(fuzz::Le32(data, size, info + 8));
         bitCount = fuzz::Le16(data, size, info + 14);
     }
-    const std::int64_t rowSize = picture::RowSizeOf(width, bitCount);
+    const std::int64_t rowSize = platform::RowSizeOf(width, bitCount);
     return rowSize < 0 ? 0 : rowSize * std::llabs(height);
 }
 

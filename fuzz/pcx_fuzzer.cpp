@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_input.h"
 #include "picture/pcx_reader.h"
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,7 @@ std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
     }
     const std::int64_t width = std::int64_t{fuzz::Le16(data, size, 8)} - fuzz::Le16(data, size, 4) + 1;
     const std::int64_t height = std::int64_t{fuzz::Le16(data, size, 10)} - fuzz::Le16(data, size, 6) + 1;
-    const std::int64_t rowSize = picture::RowSizeOf(width, std::int64_t{data[3]} * data[65]);
+    const std::int64_t rowSize = platform::RowSizeOf(width, std::int64_t{data[3]} * data[65]);
     return rowSize < 0 || height < 0 ? 0 : rowSize * height;
 }
 

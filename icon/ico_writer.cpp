@@ -3,6 +3,7 @@
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
 #include "platform/atomic_file.h"
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 
 #include <algorithm>
@@ -68,8 +69,8 @@ Depth DecideDepth(std::optional<BITMAP> color)
 // The byte counts of an image; false when they do not fit the 32-bit fields of the format.
 bool ComputeSizes(ImageLayout& layout)
 {
-    const std::int64_t rowBytes = picture::RowSizeOf(layout.width, layout.depth);
-    const std::int64_t maskRowBytes = picture::RowSizeOf(layout.width, 1);
+    const std::int64_t rowBytes = platform::RowSizeOf(layout.width, layout.depth);
+    const std::int64_t maskRowBytes = platform::RowSizeOf(layout.width, 1);
     if (rowBytes < 0 || maskRowBytes < 0 || layout.maskHeight < 0)
         return false;
     const std::int64_t xorBytes = rowBytes * layout.maskHeight; // both below 2^31: no overflow

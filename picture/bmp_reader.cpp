@@ -6,6 +6,7 @@
 #include "picture/bmp_format.h"
 #include "picture/read_step.h"
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ Expected<Extent> CheckExtent(const BITMAPINFOHEADER& info, TRasterFormat format)
     if (height <= 0 || height > kInt32Max) {
         return Failure{"Bitmap height must be > 0"};
     }
-    const std::int64_t rowSize = RowSizeOf(info.biWidth, info.biBitCount);
+    const std::int64_t rowSize = platform::RowSizeOf(info.biWidth, info.biBitCount);
     if (rowSize < 0 || (rowSize > 0 && height > kInt32Max / rowSize)) {
         return Failure{"Bitmap size does not fit in 32 bits"};
     }

@@ -7,6 +7,7 @@
 
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 #include "platform/stream.h"
@@ -48,11 +49,11 @@ Outcome CopyExact(TMemoryStream& target, TStream& source, std::int64_t count, co
     return std::nullopt;
 }
 
-// Bytes of `rows` rows of `width` pixels at `bitCount`, each padded to 32 bits.
-// The arguments come from a 16-bit count and a width byte, so this cannot overflow.
+// Bytes of `rows` rows of `width` pixels at `bitCount`. The arguments come from
+// a 16-bit count and a width byte, so the row size is never -1 and the product cannot overflow.
 std::int64_t RowBlockSize(std::int64_t width, std::int64_t bitCount, std::int64_t rows)
 {
-    return (bitCount * width + 31) / 32 * 4 * rows;
+    return platform::RowSizeOf(width, bitCount) * rows;
 }
 
 // The chosen directory entry and where the icon data ends, counted from the directory.
@@ -290,7 +291,7 @@ platform::HBITMAP IconToBitmap(platform::HICON icon, std::int32_t size, platform
     }
     const platform::Selection selection(memory, bitmap);
     {
-        const platform::SolidBrush brush(ResolveColor(background));
+        const platform::SolidBrush brush(platform::ResolveColor(background));
         const platform::RECT square{0, 0, size, size};
         platform::FillRect(memory, &square, brush);
     }

@@ -6,6 +6,7 @@
 #include "picture/read_step.h"
 
 #include "picture/pcx_format.h"
+#include "platform/dib_layout.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ Expected<Geometry> CheckGeometry(const PcxHeader& header, const KindEntry& kind)
     if (width <= 0) {
         return Failure{"PCX width must be > 0, the window gives " + std::to_string(width)};
     }
-    const std::int64_t rowSize = RowSizeOf(width, BitCountOfFormat(kind.format));
+    const std::int64_t rowSize = platform::RowSizeOf(width, BitCountOfFormat(kind.format));
     if (rowSize < 0 || rowSize * height > kMaxBitmapBytes) {
         return Failure{"PCX picture of " + std::to_string(width) + " x " + std::to_string(height) +
                        " does not fit a bitmap"};
