@@ -36,7 +36,7 @@ int ConvertPictures(const Options& options, MessageSink messages)
         if (!result.converted) {
             ++failed;
             progress.Clear();
-            messages.out << kProgramName << ": " << picture << ": " << result.reason << '\n';
+            messages.out << kProgramName << ": " << picture << ": " << result.diagnostic << '\n';
         }
     }
     progress.Clear();

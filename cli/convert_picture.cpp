@@ -7,6 +7,7 @@
 #include "icon/preview_painter.h"
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
+#include "platform/diagnostic.h"
 
 #include <exception>
 #include <filesystem>
@@ -28,13 +29,6 @@ ConversionResult Failed(std::string reason)
     return {false, std::move(reason)};
 }
 
-std::string WithDetail(std::string reason, const std::string& detail)
-{
-    if (!detail.empty()) {
-        reason += ": " + detail;
-    }
-    return reason;
-}
 
 bool IsJpeg(const std::string& picture)
 {
@@ -95,18 +89,18 @@ ConversionResult MakeIcons(const std::string& picture, std::span<const int> size
 {
     const picture::TPictureLoad load = picture::LoadPicture(picture);
     if (!load.Loaded) {
-        return Failed(WithDetail("unsupported format", load.Diagnostic) + " (supported: " +
+        return Failed(platform::Explained("unsupported format", load.Diagnostic) + " (supported: " +
                       std::string(kSupportedExtensions) + ")");
     }
     if (!load.Bitmap || load.Bitmap->IsEmpty()) {
         const std::string format = FormatName(picture);
         const char* const article = format == "ICO" ? "an " : "a ";
-        return Failed(WithDetail(std::string("cannot be read as ") + article + format + " picture", load.Diagnostic));
+        return Failed(platform::Explained(std::string("cannot be read as ") + article + format + " picture", load.Diagnostic));
     }
     picture::TRasterBitmap& bitmap = *load.Bitmap;
     // The preview paints only a picture that yields a handle; without one the icon would be blank.
     if (!bitmap.GetHandle()) {
-        return Failed(WithDetail("the picture cannot be drawn", bitmap.Diagnostic()));
+        return Failed(platform::Explained("the picture cannot be drawn", bitmap.Diagnostic()));
     }
     for (const int size : sizes) {
         if (ConversionResult added = AddIcon(icons, IconAtSize(bitmap, size), size); !added.converted) {
@@ -168,13 +162,13 @@ ConversionResult Convert(const std::string& picture, const std::string& icon, st
         if (!folder.empty()) {
             fs::create_directories(folder, error);
             if (error) {
-                return Failed("cannot create the folder " + folder.string() + ": " + error.message());
+                return Failed(platform::Explained("cannot create the folder " + folder.string(), error.message()));
             }
         }
     }
     const icon::IcoSaveResult saved = icon::WriteIconFile(list, static_cast<int>(list.size()) - 1, icon);
     if (!saved.written) {
-        return Failed(WithDetail("cannot write " + icon, saved.reason));
+        return Failed(platform::Explained("cannot write " + icon, saved.diagnostic));
     }
     return {true, {}};
 }

@@ -74,7 +74,7 @@ std::optional<int> ParseSize(std::string_view text)
 ParsedCommandLine UsageError(std::string message)
 {
     ParsedCommandLine parsed;
-    parsed.usageError = std::move(message);
+    parsed.diagnostic = std::move(message);
     return parsed;
 }
 

@@ -156,7 +156,7 @@ private:
     IcoSaveResult Failure(std::string reason)
     {
         result_.written = false;
-        result_.reason = std::move(reason);
+        result_.diagnostic = std::move(reason);
         return result_;
     }
 
@@ -342,12 +342,12 @@ IcoSaveResult WriteIconFile(IconList icons, int highestIndex, const std::string&
 {
     TAtomicFileStream file(path);
     if (!file.IsOpen())
-        return {false, file.Error()};
+        return {false, file.Diagnostic()};
     IcoSaveResult result = WriteIcons(icons, highestIndex, file);
     if (!result.written)
         return result; // the temporary file goes with `file`; the target is untouched
     if (!file.Commit())
-        return {false, file.Error()};
+        return {false, file.Diagnostic()};
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "icon/icon_object.h"
 
 #include "picture/ico_reader.h"
+#include "platform/diagnostic.h"
 #include "platform/gdi.h"
 #include "platform/stream.h"
 
@@ -24,7 +25,7 @@ void TIconObject::LoadFromFile(const std::string& fileName)
     platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
     LoadFromStream(stream);
     if (!stream.IsOpen()) {
-        diagnostic_ = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        diagnostic_ = platform::CannotOpenDiagnostic(stream.OpenError());
     }
 }
 

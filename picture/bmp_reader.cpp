@@ -6,6 +6,7 @@
 #include "picture/bmp_format.h"
 #include "picture/read_step.h"
 #include "picture/raster_bitmap.h"
+#include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
 #include "platform/stream.h"
 
@@ -207,7 +208,7 @@ void TRasterBitmap::LoadFromFile(const std::string& fileName)
     platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
     LoadFromStream(stream);
     if (!stream.IsOpen()) {
-        diagnostic_ = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        diagnostic_ = platform::CannotOpenDiagnostic(stream.OpenError());
     }
 }
 
@@ -238,7 +239,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
 
     const Expected<FileLayout> layout = ReadFileHeader(stream, stream.Position());
     if (!layout) {
-        return fail(layout.Reason());
+        return fail(layout.Diagnostic());
     }
     std::int64_t gap = layout->gap;
 
@@ -246,7 +247,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     rowSize_ = 0;
     const Expected<InfoHeaderForm> form = ReadInfoHeader(stream, *header_);
     if (!form) {
-        return fail(form.Reason());
+        return fail(form.Diagnostic());
     }
     const BITMAPINFOHEADER& info = header_->bmiHeader;
 
@@ -256,7 +257,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
 
     const Expected<Extent> extent = CheckExtent(info, format);
     if (!extent) {
-        return fail(extent.Reason());
+        return fail(extent.Diagnostic());
     }
     width_ = extent->width;
     height_ = extent->height;
@@ -274,7 +275,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
             gap -= tableLength;
         }
         if (const Outcome failure = ReadColourTable(stream, *header_, tableLength, form->entrySize)) {
-            return fail(failure->reason);
+            return fail(failure->diagnostic);
         }
     }
     if (gap > 0) {

@@ -7,6 +7,7 @@
 
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
+#include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
@@ -179,7 +180,7 @@ Outcome ReadColourImage(TStream& stream, const BITMAPINFOHEADER& header, TMemory
     scratch.SetPosition(0);
     colour.LoadFromStream(scratch);
     if (colour.IsEmpty()) {
-        return Failure{"The colour image cannot be read: " + colour.Diagnostic()};
+        return Failure{platform::Explained("The colour image cannot be read", colour.Diagnostic())};
     }
     return std::nullopt;
 }
@@ -199,7 +200,7 @@ Outcome ReadMask(TStream& stream, BITMAPINFOHEADER header, TMemoryStream& scratc
     scratch.SetPosition(0);
     mask.LoadFromStream(scratch);
     if (mask.IsEmpty()) {
-        return Failure{"The AND mask cannot be read: " + mask.Diagnostic()};
+        return Failure{platform::Explained("The AND mask cannot be read", mask.Diagnostic())};
     }
     return std::nullopt;
 }
@@ -231,7 +232,7 @@ Expected<platform::HICON> ReadImage(TStream& stream, const ICONDIRENTRY& entry, 
 {
     Expected<BITMAPINFOHEADER> header = ReadImageHeader(stream, size);
     if (!header) {
-        return Failure{header.Reason()};
+        return Failure{header.Diagnostic()};
     }
     TMemoryStream scratch;
     TRasterBitmap colour;
@@ -264,14 +265,14 @@ IcoReadResult ReadIcon(TStream& stream, std::int32_t wantedSize)
 
     Expected<Directory> directory = ReadDirectory(stream, wantedSize);
     if (!directory) {
-        return fail(directory.Reason());
+        return fail(directory.Diagnostic());
     }
     stream.Seek(start + std::int64_t{directory->chosen.dwImageOffset}, SeekOrigin::Begin);
     result.size = directory->chosen.bWidth;
 
     Expected<platform::HICON> icon = ReadImage(stream, directory->chosen, result.size);
     if (!icon) {
-        return fail(icon.Reason());
+        return fail(icon.Diagnostic());
     }
     result.handle = *icon;
     stream.Seek(start + directory->length, SeekOrigin::Begin);

@@ -3,6 +3,7 @@
 #include "picture/ico_reader.h"
 #include "picture/jpeg_reader.h"
 #include "picture/pcx_reader.h"
+#include "platform/diagnostic.h"
 #include "platform/gdi.h"
 #include "platform/stream.h"
 
@@ -75,7 +76,7 @@ TPictureLoad LoadIco(const std::string& fileName)
     IcoReadResult icon = ReadIcon(stream, kWantedIconSize);
     load.Diagnostic = std::move(icon.diagnostic);
     if (!stream.IsOpen()) {
-        load.Diagnostic = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        load.Diagnostic = platform::CannotOpenDiagnostic(stream.OpenError());
     }
     if (icon.handle) {
         load.Bitmap->AdoptHandle(IconToBitmap(icon.handle, icon.size, kBackground));

@@ -1,11 +1,13 @@
 #include "platform/atomic_file.h"
 
+#include "platform/diagnostic.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -108,8 +110,8 @@ TAtomicFileStream::~TAtomicFileStream() { Discard(); }
 
 void TAtomicFileStream::Fail(const std::string& what, int code)
 {
-    if (error_.empty())
-        error_ = what + ": " + std::strerror(code);
+    if (diagnostic_.empty())
+        diagnostic_ = Explained(what, std::generic_category().message(code));
 }
 
 std::int64_t TAtomicFileStream::Read(void* buffer, std::int64_t count)

@@ -39,7 +39,7 @@ public:
     void Discard();
 
     // Why opening, writing or committing failed; empty when nothing failed.
-    const std::string& Error() const { return error_; }
+    const std::string& Diagnostic() const { return diagnostic_; }
     // The file that Commit replaces (a link to a file is followed).
     const std::string& Target() const { return target_; }
     // The temporary file, empty when there is none.
@@ -50,7 +50,7 @@ private:
 
     std::string target_;
     std::string temporaryPath_;
-    std::string error_;
+    std::string diagnostic_;
     int fd_ = -1;
     bool writeFailed_ = false;
 };

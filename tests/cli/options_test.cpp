@@ -44,7 +44,7 @@ TEST(CliOptions, ValidCommandLines)
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.name);
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
         const Options& o = parsed.options;
         EXPECT_EQ(o.action, Action::Convert);
         EXPECT_EQ(o.sizes, c.sizes);
@@ -70,7 +70,7 @@ TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
         EXPECT_EQ(parsed.options.action, c.action);
     }
     // An error before --help is still an error.
@@ -114,7 +114,7 @@ TEST(CliOptions, UsageErrors)
         SCOPED_TRACE(c.name);
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
         ASSERT_FALSE(parsed.Ok());
-        EXPECT_NE(parsed.usageError.find(c.messagePart), std::string::npos) << parsed.usageError;
+        EXPECT_NE(parsed.diagnostic.find(c.messagePart), std::string::npos) << parsed.diagnostic;
     }
 }
 
@@ -123,7 +123,7 @@ TEST(CliOptions, EachReadingStartsAfresh)
 {
     ASSERT_FALSE(ParseCommandLine({"-s", "16", "-x"}).Ok());
     const cli::ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "-s", "24"});
-    ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+    ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
     EXPECT_EQ(parsed.options.sizes, std::vector<int>{24});
     EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"b.bmp"});
 }

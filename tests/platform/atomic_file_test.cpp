@@ -64,10 +64,10 @@ TEST(AtomicFileStream, CommitReplacesTheTargetWithExactlyTheBytesWritten)
     ::chmod(target.c_str(), 0640);
 
     TAtomicFileStream stream(target);
-    ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+    ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
     EXPECT_EQ(Put(stream, "new bytes"), 9);
     EXPECT_EQ(ReadText(target), std::string(5000, 'x')) << "the target is untouched until Commit";
-    ASSERT_TRUE(stream.Commit()) << stream.Error();
+    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
 
     EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"target.ico", "new bytes"}}));
     EXPECT_EQ(ModeOf(target), 0640u) << "a replaced file keeps its permissions";
@@ -80,7 +80,7 @@ TEST(AtomicFileStream, ANewFileGetsTheModeOfAnyNewFile)
     {
         TAtomicFileStream stream(folder / "fresh.ico");
         Put(stream, "abc");
-        EXPECT_TRUE(stream.Commit()) << stream.Error();
+        EXPECT_TRUE(stream.Commit()) << stream.Diagnostic();
     }
     ::umask(saved);
     EXPECT_EQ(ModeOf(folder / "fresh.ico"), 0640u);
@@ -95,7 +95,7 @@ TEST(AtomicFileStream, WithoutCommitTheTargetStaysAsItWas)
         SCOPED_TRACE(name);
         {
             TAtomicFileStream stream(folder / name);
-            ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+            ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
             Put(stream, "partial");
         }
         EXPECT_EQ(folder.Snapshot(), before);
@@ -116,7 +116,7 @@ TEST(AtomicFileStream, EveryWriteCutsTheFileAtThePosition)
     char back[6] = {};
     EXPECT_EQ(stream.Read(back, 6), 6);
     EXPECT_EQ(std::string(back, 6), "0123ab");
-    ASSERT_TRUE(stream.Commit()) << stream.Error();
+    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
     EXPECT_EQ(ReadText(folder / "cut.bin"), "0123ab");
 }
 
@@ -130,11 +130,11 @@ TEST(AtomicFileStream, PlacesThatCannotTakeAFileLeaveNothingBehind)
         SCOPED_TRACE(name);
         TAtomicFileStream stream(folder / name);
         EXPECT_FALSE(stream.IsOpen());
-        EXPECT_NE(stream.Error(), "");
+        EXPECT_NE(stream.Diagnostic(), "");
         EXPECT_EQ(Put(stream, "abc"), 0);
         EXPECT_TRUE(stream.WriteFailed());
         EXPECT_FALSE(stream.Commit());
-        EXPECT_NE(stream.Error(), "");
+        EXPECT_NE(stream.Diagnostic(), "");
         EXPECT_EQ(folder.Snapshot(), before);
     }
 }
@@ -148,7 +148,7 @@ TEST(AtomicFileStream, AReadOnlyFolderLeavesNothingBehind)
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     TAtomicFileStream stream(folder / "x.ico");
     EXPECT_FALSE(stream.IsOpen());
-    EXPECT_NE(stream.Error().find("ermission"), std::string::npos) << stream.Error();
+    EXPECT_NE(stream.Diagnostic().find("ermission"), std::string::npos) << stream.Diagnostic();
     EXPECT_FALSE(stream.Commit());
     EXPECT_TRUE(folder.Snapshot().empty());
 }
@@ -166,7 +166,7 @@ TEST(AtomicFileStream, AReadOnlyTargetIsNotReplaced)
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_EQ(Put(stream, "abc"), 0);
     EXPECT_FALSE(stream.Commit());
-    EXPECT_NE(stream.Error().find("ermission"), std::string::npos) << stream.Error();
+    EXPECT_NE(stream.Diagnostic().find("ermission"), std::string::npos) << stream.Diagnostic();
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
@@ -177,7 +177,7 @@ TEST(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     const auto before = folder.Snapshot();
 
     TAtomicFileStream stream(folder / "kept.ico");
-    ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+    ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
     std::int64_t written = 0;
     {
         const qvtest::FileSizeLimit limit(100); // as a full disk would
@@ -186,7 +186,7 @@ TEST(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     EXPECT_EQ(written, 100);
     EXPECT_TRUE(stream.WriteFailed());
     EXPECT_FALSE(stream.Commit());
-    EXPECT_NE(stream.Error(), "");
+    EXPECT_NE(stream.Diagnostic(), "");
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
@@ -198,7 +198,7 @@ TEST(AtomicFileStream, ReplacingThroughALinkChangesTheFileItNames)
 
     TAtomicFileStream stream(folder / "link.ico");
     Put(stream, "new");
-    ASSERT_TRUE(stream.Commit()) << stream.Error();
+    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
 
     EXPECT_EQ(folder.Snapshot(),
               (std::map<std::string, std::string>{{"real.ico", "new"}, {"link.ico", "-> real.ico"}}));
