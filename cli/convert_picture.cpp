@@ -5,13 +5,16 @@
 #include "icon/icon_object.h"
 #include "icon/jpeg_preview.h"
 #include "icon/preview_painter.h"
+#include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
+#include "picture/white_key.h"
 #include "platform/diagnostic.h"
 
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -21,35 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The preview's background, and the colour that becomes transparent in the icon.
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
-
 ConversionResult Failed(std::string reason)
 {
     return {false, std::move(reason)};
 }
 
-
-bool IsJpeg(const std::string& picture)
+// "a BMP picture", "an ICO picture": "an" before a name said with a vowel first.
+std::string PictureOf(picture::PictureReader reader)
 {
-    const std::string extension = picture::PictureExtension(picture);
-    return extension == ".jpg" || extension == ".jpeg";
-}
-
-// "BMP" for ".bmp"; the loader's reader is picked by the same extension.
-std::string FormatName(const std::string& picture)
-{
-    const std::string extension = picture::PictureExtension(picture);
-    if (IsJpeg(picture)) {
-        return "JPEG";
-    }
-    std::string name = extension.substr(extension.empty() ? 0 : 1);
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return name;
+    const std::string_view name = picture::ReaderName(reader);
+    const bool vowel = !name.empty() && std::string_view("AEFHILMNORSX").find(name.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(name) + " picture";
 }
 
 fs::path Normalised(const std::string& path)
@@ -67,8 +52,8 @@ platform::HICON IconAtSize(picture::TRasterBitmap& picture, int size)
     if (canvas == nullptr) {
         return {};
     }
-    icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, size, size}, picture, kWhite);
-    return icon::MakeIconFromBitmap(*capture, kWhite);
+    icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, size, size}, picture, picture::kWhiteKey);
+    return icon::MakeIconFromBitmap(*capture, picture::kWhiteKey);
 }
 
 using Icons = std::vector<std::unique_ptr<icon::TIconObject>>;
@@ -85,17 +70,15 @@ ConversionResult AddIcon(Icons& icons, platform::HICON handle, int size)
 }
 
 // The whole picture loaded, then painted and made into an icon at every size.
-ConversionResult MakeIcons(const std::string& picture, std::span<const int> sizes, Icons& icons)
+ConversionResult MakeIcons(const std::string& picture, const picture::PictureFormat& format, std::span<const int> sizes,
+                           Icons& icons)
 {
     const picture::TPictureLoad load = picture::LoadPicture(picture);
     if (!load.Loaded) {
-        return Failed(platform::Explained("unsupported format", load.Diagnostic) + " (supported: " +
-                      std::string(kSupportedExtensions) + ")");
+        return Failed(load.Diagnostic);
     }
     if (!load.Bitmap || load.Bitmap->IsEmpty()) {
-        const std::string format = FormatName(picture);
-        const char* const article = format == "ICO" ? "an " : "a ";
-        return Failed(platform::Explained(std::string("cannot be read as ") + article + format + " picture", load.Diagnostic));
+        return Failed(platform::Explained("cannot be read as " + PictureOf(format.reader), load.Diagnostic));
     }
     picture::TRasterBitmap& bitmap = *load.Bitmap;
     // The preview paints only a picture that yields a handle; without one the icon would be blank.
@@ -113,14 +96,15 @@ ConversionResult MakeIcons(const std::string& picture, std::span<const int> size
 // A JPEG painted straight from the rows its previews sample, with no bitmap of
 // the whole picture. When that fails the whole picture is loaded instead, which
 // gives the reason, or the icon of whatever rows a broken file still yields.
-ConversionResult MakeJpegIcons(const std::string& picture, std::span<const int> sizes, Icons& icons)
+ConversionResult MakeJpegIcons(const std::string& picture, const picture::PictureFormat& format,
+                               std::span<const int> sizes, Icons& icons)
 {
-    icon::TJpegPreviews previews = icon::PaintJpegPreviews(picture, sizes, kWhite);
+    icon::TJpegPreviews previews = icon::PaintJpegPreviews(picture, sizes, picture::kWhiteKey);
     if (!previews.painted) {
-        return MakeIcons(picture, sizes, icons);
+        return MakeIcons(picture, format, sizes, icons);
     }
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const platform::HICON handle = icon::MakeIconFromBitmap(*previews.captures[i], kWhite);
+        const platform::HICON handle = icon::MakeIconFromBitmap(*previews.captures[i], picture::kWhiteKey);
         previews.captures[i].reset();
         if (ConversionResult added = AddIcon(icons, handle, sizes[i]); !added.converted) {
             return added;
@@ -132,23 +116,24 @@ ConversionResult MakeJpegIcons(const std::string& picture, std::span<const int> 
 ConversionResult Convert(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                          bool makeFolder)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(picture, error);
-    if (status.type() == fs::file_type::not_found) {
-        return Failed("no such file");
-    }
-    if (error) {
-        return Failed(error.message());
-    }
-    if (fs::is_directory(status)) {
-        return Failed("is a folder, not a picture");
+    if (std::optional<std::string> problem = picture::PictureFileProblem(picture)) {
+        return Failed(std::move(*problem));
     }
     if (WouldReplace(picture, icon)) {
         return Failed("its icon " + icon + " would replace the picture itself; choose another output");
     }
 
+    const std::string extension = picture::PictureExtension(picture);
+    const picture::PictureFormat* const format =
+        picture::FindPictureFormat(extension, picture::PictureProgram::Converter);
+    if (format == nullptr) {
+        return Failed(platform::Explained("unsupported format", picture::NoReaderFor(extension)) +
+                      " (supported: " + SupportedExtensions() + ")");
+    }
     Icons icons;
-    const ConversionResult made = IsJpeg(picture) ? MakeJpegIcons(picture, sizes, icons) : MakeIcons(picture, sizes, icons);
+    const ConversionResult made = format->reader == picture::PictureReader::Jpeg
+                                      ? MakeJpegIcons(picture, *format, sizes, icons)
+                                      : MakeIcons(picture, *format, sizes, icons);
     if (!made.converted) {
         return made;
     }
@@ -160,6 +145,7 @@ ConversionResult Convert(const std::string& picture, const std::string& icon, st
     if (makeFolder) {
         const fs::path folder = fs::path(icon).parent_path();
         if (!folder.empty()) {
+            std::error_code error;
             fs::create_directories(folder, error);
             if (error) {
                 return Failed(platform::Explained("cannot create the folder " + folder.string(), error.message()));
@@ -174,6 +160,11 @@ ConversionResult Convert(const std::string& picture, const std::string& icon, st
 }
 
 } // namespace
+
+std::string SupportedExtensions()
+{
+    return picture::ExtensionList(picture::PictureProgram::Converter, " ");
+}
 
 bool WouldReplace(const std::string& picture, const std::string& icon)
 {

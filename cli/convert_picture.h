@@ -10,8 +10,8 @@
 
 namespace cli {
 
-// Every extension the picture loader has a reader for, as the messages list them.
-inline constexpr std::string_view kSupportedExtensions = ".bmp .ico .pcx .jpg .jpeg";
+// Every extension the converter reads, as its messages list them: ".bmp .ico ...".
+std::string SupportedExtensions();
 
 struct ConversionResult {
     bool converted = false;

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "picture/picture_formats.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -10,8 +12,8 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kHelp = R"(Turns each PICTURE (.bmp, .ico, .pcx, .jpg or .jpeg) into a Windows icon file.
-The picture is fitted into N x N pixels with its proportions kept, on white,
+// Follows the first line, which names the extensions the converter reads.
+constexpr std::string_view kHelpBody = R"(The picture is fitted into N x N pixels with its proportions kept, on white,
 and every pure white pixel of the icon is transparent.
 
   -s, --size N          icon size in pixels, 1 to 256 (default 32); repeat it
@@ -82,7 +84,11 @@ ParsedCommandLine UsageError(std::string message)
 
 std::string_view HelpText()
 {
-    return kHelp;
+    static const std::string text =
+        "Turns each PICTURE (" +
+        picture::ExtensionList(picture::PictureProgram::Converter, ", ", " or ") +
+        ") into a Windows icon file.\n" + std::string(kHelpBody);
+    return text;
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)

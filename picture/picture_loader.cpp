@@ -3,12 +3,16 @@
 #include "picture/ico_reader.h"
 #include "picture/jpeg_reader.h"
 #include "picture/pcx_reader.h"
+#include "picture/picture_formats.h"
+#include "picture/white_key.h"
 #include "platform/diagnostic.h"
 #include "platform/gdi.h"
+#include "platform/path_text.h"
 #include "platform/stream.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -68,7 +72,6 @@ TPictureLoad LoadJpeg(const std::string& fileName)
 TPictureLoad LoadIco(const std::string& fileName)
 {
     constexpr std::int32_t kWantedIconSize = 32;
-    constexpr platform::COLORREF kBackground = 0xFFFFFF;
     TPictureLoad load;
     load.Loaded = true;
     load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
@@ -79,7 +82,7 @@ TPictureLoad LoadIco(const std::string& fileName)
         load.Diagnostic = platform::CannotOpenDiagnostic(stream.OpenError());
     }
     if (icon.handle) {
-        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle, icon.size, kBackground));
+        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle, icon.size, kWhiteKey));
         platform::DestroyIcon(icon.handle);
         if (load.Bitmap->IsEmpty()) {
             load.Diagnostic = "No room for a " + std::to_string(icon.size) + " x " + std::to_string(icon.size) +
@@ -89,29 +92,26 @@ TPictureLoad LoadIco(const std::string& fileName)
     return load;
 }
 
-struct TReaderEntry {
-    std::string_view Extension;
-    TPictureLoad (*Load)(const std::string& fileName);
-};
-
-// Compared in this order; the first equal extension decides.
-constexpr TReaderEntry kReaders[] = {
-    {".bmp", LoadBmp},
-    {".ico", LoadIco},
-    {".pcx", LoadPcx},
-    {".jpg", LoadJpeg},
-    {".jpeg", LoadJpeg},
-};
+TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
+{
+    switch (reader) {
+    case PictureReader::Bmp:
+        return LoadBmp(fileName);
+    case PictureReader::Ico:
+        return LoadIco(fileName);
+    case PictureReader::Pcx:
+        return LoadPcx(fileName);
+    case PictureReader::Jpeg:
+        return LoadJpeg(fileName);
+    }
+    return NotLoaded(NoReaderFor(PictureExtension(fileName)));
+}
 
 } // namespace
 
 std::string PictureExtension(std::string_view fileName)
 {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) {
-        return {};
-    }
-    std::string extension(fileName.substr(dot));
+    std::string extension(platform::ExtensionPart(fileName));
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
@@ -120,23 +120,37 @@ std::string PictureExtension(std::string_view fileName)
     return extension;
 }
 
-TPictureLoad LoadPicture(const std::string& fileName)
+std::string NoReaderFor(std::string_view extension)
+{
+    return extension.empty() ? "no extension" : "no reader takes " + std::string(extension) + " pictures";
+}
+
+std::optional<std::string> PictureFileProblem(const std::string& fileName)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return "no such file";
+    }
     if (!std::filesystem::exists(status)) {
-        return NotLoaded(error ? error.message() : "no such file");
+        return error ? error.message() : "no such file";
     }
     if (std::filesystem::is_directory(status)) {
-        return NotLoaded("is a folder");
+        return "is a folder, not a picture";
+    }
+    return std::nullopt;
+}
+
+TPictureLoad LoadPicture(const std::string& fileName)
+{
+    if (std::optional<std::string> problem = PictureFileProblem(fileName)) {
+        return NotLoaded(std::move(*problem));
     }
     const std::string extension = PictureExtension(fileName);
-    for (const TReaderEntry& reader : kReaders) {
-        if (extension == reader.Extension) {
-            return reader.Load(fileName);
-        }
+    if (const PictureFormat* format = FindPictureFormat(extension, PictureProgram::WindowLoader)) {
+        return LoadWith(format->reader, fileName);
     }
-    return NotLoaded(extension.empty() ? "no extension" : "no reader takes " + extension + " pictures");
+    return NotLoaded(NoReaderFor(extension));
 }
 
 } // namespace picture

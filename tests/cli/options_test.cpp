@@ -2,6 +2,7 @@
 // which command lines are refused (the program then exits with 2).
 
 #include "cli/options.h"
+#include "picture/picture_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,17 @@ TEST(CliOptions, EachReadingStartsAfresh)
     ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
     EXPECT_EQ(parsed.options.sizes, std::vector<int>{24});
     EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"b.bmp"});
+}
+
+TEST(CliHelp, NamesEveryExtensionTheConverterReads)
+{
+    const std::string help(cli::HelpText());
+    const std::string first = help.substr(0, help.find('\n'));
+    EXPECT_EQ(first, "Turns each PICTURE (.bmp, .ico, .pcx, .jpg or .jpeg) into a Windows icon file.");
+    for (const picture::PictureFormat& format : picture::kPictureFormats) {
+        EXPECT_EQ(first.find(format.extension) != std::string::npos, format.readByConverter) << format.extension;
+    }
+    EXPECT_NE(help.find("\nExit status: 0 when"), std::string::npos) << "the rest of the help follows";
 }
 
 } // namespace
