@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -45,7 +46,7 @@ fs::path Normalised(const std::string& path)
 }
 
 // The preview painted at size x size, captured, and made into an icon; 0 when it cannot be.
-platform::HICON IconAtSize(picture::TRasterBitmap& picture, int size)
+platform::UniqueIcon IconAtSize(picture::TRasterBitmap& picture, int size)
 {
     const std::unique_ptr<picture::TRasterBitmap> capture = picture::TRasterBitmap::CreateDeviceBitmap(size, size);
     platform::TCanvas* const canvas = capture ? capture->GetCanvas() : nullptr;
@@ -59,10 +60,10 @@ platform::HICON IconAtSize(picture::TRasterBitmap& picture, int size)
 using Icons = std::vector<std::unique_ptr<icon::TIconObject>>;
 
 // Adds the icon `handle` to `icons`; fails, naming the size, when there is none.
-ConversionResult AddIcon(Icons& icons, platform::HICON handle, int size)
+ConversionResult AddIcon(Icons& icons, platform::UniqueIcon handle, int size)
 {
     icons.push_back(icon::TIconObject::CreateIconObject());
-    icons.back()->SetHandle(handle);
+    icons.back()->SetHandle(handle.Release());
     if (icons.back()->IsEmpty()) {
         return Failed("cannot make an icon of " + std::to_string(size) + " x " + std::to_string(size) + " pixels");
     }
@@ -104,9 +105,9 @@ ConversionResult MakeJpegIcons(const std::string& picture, const picture::Pictur
         return MakeIcons(picture, format, sizes, icons);
     }
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const platform::HICON handle = icon::MakeIconFromBitmap(*previews.captures[i], picture::kWhiteKey);
+        platform::UniqueIcon handle = icon::MakeIconFromBitmap(*previews.captures[i], picture::kWhiteKey);
         previews.captures[i].reset();
-        if (ConversionResult added = AddIcon(icons, handle, sizes[i]); !added.converted) {
+        if (ConversionResult added = AddIcon(icons, std::move(handle), sizes[i]); !added.converted) {
             return added;
         }
     }

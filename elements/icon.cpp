@@ -7,7 +7,7 @@ namespace elements {
 
 THIIcon::THIIcon() : Icon(icon::TIconObject::CreateIconObject())
 {
-    Icon->SetHandle(icon::LoadIconResource("VORO"));
+    Icon->SetHandle(icon::LoadIconResource("VORO").Release());
 }
 
 void THIIcon::DoBitmapToIcon(TData& value)
@@ -15,10 +15,10 @@ void THIIcon::DoBitmapToIcon(TData& value)
     const picture::TRasterBitmap* bitmap = ValueToBitmap(value);
     if (bitmap == nullptr)
         return;
-    const platform::HICON made = icon::MakeIconFromBitmap(*bitmap, TransparentColor);
+    platform::UniqueIcon made = icon::MakeIconFromBitmap(*bitmap, TransparentColor);
     if (!Icon)
         Icon = icon::TIconObject::CreateIconObject();
-    Icon->SetHandle(made);
+    Icon->SetHandle(made.Release());
 }
 
 void THIIcon::DoSave(TData& value)

@@ -21,9 +21,7 @@ void PaintLikeTheConverter(picture::TRasterBitmap& picture)
         return;
     }
     icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, kSize, kSize}, picture, picture::kWhiteKey);
-    if (const platform::HICON made = icon::MakeIconFromBitmap(*capture, picture::kWhiteKey)) {
-        platform::DestroyIcon(made);
-    }
+    const platform::UniqueIcon made = icon::MakeIconFromBitmap(*capture, picture::kWhiteKey);
 }
 
 } // namespace fuzz

@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "picture/ico_reader.h"
+#include "picture/white_key.h"
 #include "platform/gdi.h"
 
 #include <algorithm>
@@ -28,12 +29,10 @@ void ReadAndDraw(const std::uint8_t* data, std::size_t size, std::int32_t wanted
     if (read.size < 1 || read.size > 255) {
         std::abort();
     }
-    const platform::HBITMAP drawn = picture::IconToBitmap(read.handle, read.size, 0xFFFFFF);
+    const platform::UniqueBitmap drawn = picture::IconToBitmap(read.handle.Get(), read.size, picture::kWhiteKey);
     if (!drawn) {
         std::abort();
     }
-    platform::DeleteObject(drawn);
-    platform::DestroyIcon(read.handle);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/dib_layout.h"
 #include "platform/gdi.h"
+#include "platform/gdi_scope.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -266,21 +267,13 @@ private:
 // The colour and mask images of icons, deleted when the list goes.
 class IconImages {
 public:
-    IconImages() = default;
-    IconImages(const IconImages&) = delete;
-    IconImages& operator=(const IconImages&) = delete;
-    ~IconImages()
-    {
-        for (HBITMAP image : images_)
-            if (image)
-                DeleteObject(image);
-    }
-
     bool Add(HICON icon)
     {
         ICONINFO info{};
         if (!GetIconInfo(icon, &info))
             return false;
+        owned_.emplace_back(info.hbmColor);
+        owned_.emplace_back(info.hbmMask);
         images_.push_back(info.hbmColor);
         images_.push_back(info.hbmMask);
         return true;
@@ -289,7 +282,8 @@ public:
     ImageList Images() const { return images_; }
 
 private:
-    std::vector<HBITMAP> images_;
+    std::vector<UniqueBitmap> owned_;
+    std::vector<HBITMAP> images_; // the same handles, as the writer takes them
 };
 
 // Why the list may not be written, or nothing when it may.

@@ -1,12 +1,13 @@
 #include "icon/icon_maker.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_scope.h"
 
 namespace icon {
 
 using picture::TRasterBitmap;
 
-platform::HICON MakeIconFromBitmap(const TRasterBitmap& source, platform::COLORREF transparentColor)
+platform::UniqueIcon MakeIconFromBitmap(const TRasterBitmap& source, platform::COLORREF transparentColor)
 {
     const auto color = TRasterBitmap::CreateDeviceBitmap(0, 0);
     color->Assign(&source);
@@ -22,7 +23,7 @@ platform::HICON MakeIconFromBitmap(const TRasterBitmap& source, platform::COLORR
                 color->WritePixel(x, y, 0);
 
     const platform::ICONINFO info{true, 0, 0, mask->GetHandle(), color->GetHandle()};
-    return platform::CreateIconIndirect(&info);
+    return platform::UniqueIcon(platform::CreateIconIndirect(&info));
 }
 
 } // namespace icon

@@ -37,14 +37,14 @@ void TIconObject::LoadFromStream(platform::TStream& stream)
     if (result.size != 0) {
         size_ = result.size;
     }
-    handle_ = result.handle;
+    handle_ = result.handle.Release();
     shared_ = false;
     diagnostic_ = std::move(result.diagnostic);
 }
 
 platform::HBITMAP TIconObject::ConvertToBitmap(platform::COLORREF color) const
 {
-    return picture::IconToBitmap(handle_, size_, color);
+    return picture::IconToBitmap(handle_, size_, color).Release();
 }
 
 void TIconObject::Draw(platform::HDC dc, int x, int y) const

@@ -258,9 +258,9 @@ IcoReadResult ReadIcon(TStream& stream, std::int32_t wantedSize)
     const std::int64_t start = stream.Position();
     const auto fail = [&](std::string reason) {
         stream.Seek(start, SeekOrigin::Begin);
-        result.handle = {};
+        result.handle.Reset();
         result.diagnostic = std::move(reason);
-        return result;
+        return std::move(result);
     };
 
     Expected<Directory> directory = ReadDirectory(stream, wantedSize);
@@ -274,23 +274,23 @@ IcoReadResult ReadIcon(TStream& stream, std::int32_t wantedSize)
     if (!icon) {
         return fail(icon.Diagnostic());
     }
-    result.handle = *icon;
+    result.handle.Reset(*icon);
     stream.Seek(start + directory->length, SeekOrigin::Begin);
     return result;
 }
 
-platform::HBITMAP IconToBitmap(platform::HICON icon, std::int32_t size, platform::COLORREF background)
+platform::UniqueBitmap IconToBitmap(platform::HICON icon, std::int32_t size, platform::COLORREF background)
 {
     if (!icon) {
         return {};
     }
     const platform::ScreenDc screen;
     const platform::MemoryDc memory(screen);
-    const platform::HBITMAP bitmap = platform::CreateCompatibleBitmap(screen, size, size);
+    platform::UniqueBitmap bitmap(platform::CreateCompatibleBitmap(screen, size, size));
     if (!bitmap) {
         return {};
     }
-    const platform::Selection selection(memory, bitmap);
+    const platform::Selection selection(memory, bitmap.Get());
     {
         const platform::SolidBrush brush(platform::ResolveColor(background));
         const platform::RECT square{0, 0, size, size};

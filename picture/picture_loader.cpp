@@ -82,8 +82,7 @@ TPictureLoad LoadIco(const std::string& fileName)
         load.Diagnostic = platform::CannotOpenDiagnostic(stream.OpenError());
     }
     if (icon.handle) {
-        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle, icon.size, kWhiteKey));
-        platform::DestroyIcon(icon.handle);
+        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle.Get(), icon.size, kWhiteKey).Release());
         if (load.Bitmap->IsEmpty()) {
             load.Diagnostic = "No room for a " + std::to_string(icon.size) + " x " + std::to_string(icon.size) +
                               " bitmap of the icon";

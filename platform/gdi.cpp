@@ -298,6 +298,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     return 1;
 }
 
+std::size_t LiveObjectCount() { return Objects().LiveCount(); }
+
 COLORREF GetSysColor(int index)
 {
     switch (index) {

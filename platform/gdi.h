@@ -6,6 +6,7 @@
 
 #include "platform/gdi_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace platform {
 // Display depth of device-dependent bitmaps: 32 (BGRX, the default), 24 or 16 (5-6-5).
 void SetDisplayBitsPerPixel(int bitsPerPixel);
 int GetDisplayBitsPerPixel();
+
+// Bitmaps, brushes, icons and device contexts alive, the shared stock bitmap not counted.
+std::size_t LiveObjectCount();
 
 // Error code of the last failing call (errno values) and its text.
 std::uint32_t GetLastError();

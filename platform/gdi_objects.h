@@ -82,6 +82,15 @@ public:
         return id;
     }
     void Erase(std::uint32_t id) { objects_.erase(id); }
+    std::size_t LiveCount() const
+    {
+        std::size_t count = 0;
+        for (const auto& [id, object] : objects_) {
+            const BitmapObject* bitmap = std::get_if<BitmapObject>(&object);
+            count += bitmap == nullptr || !bitmap->stock ? 1 : 0;
+        }
+        return count;
+    }
 
 private:
     std::unordered_map<std::uint32_t, std::variant<BitmapObject, BrushObject, DcObject, IconObject>> objects_;

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> IcoPicture(const schemetest::TempFolder& temp, int siz
             bitmap->WritePixel(x, y, dx * dx + dy * dy < size * size ? RGB(200, 10 + x, 10 + y) : RGB(255, 255, 255));
         }
     icon::TIconObject icon;
-    icon.SetHandle(icon::MakeIconFromBitmap(*bitmap, 0xFFFFFFu));
+    icon.SetHandle(icon::MakeIconFromBitmap(*bitmap, 0xFFFFFFu).Release());
     const std::string path = temp / "made-for-input.ico";
     icon.SaveToFile(path);
     return clitest::ReadBytes(path);

@@ -312,7 +312,7 @@ fs::path SaveIconOfSize(int n, const fs::path& folder)
         for (int x = 0; x < n; ++x)
             picture->WritePixel(x, y, SourceColour(n, x, y));
     const auto iconObject = icon::TIconObject::CreateIconObject();
-    iconObject->SetHandle(icon::MakeIconFromBitmap(*picture, kWhite));
+    iconObject->SetHandle(icon::MakeIconFromBitmap(*picture, kWhite).Release());
     EXPECT_FALSE(iconObject->IsEmpty());
     const fs::path path = folder / ("icon" + std::to_string(n) + ".ico");
     iconObject->SaveToFile(path.string());

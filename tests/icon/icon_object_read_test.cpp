@@ -179,7 +179,7 @@ TEST_F(IconObjectFile, AnIconWeSaveReadsBackAsThePicture)
     auto bitmap = picture::TRasterBitmap::CreateDeviceBitmap(kSize, kSize);
     gdi_test::WritePixels(bitmap->GetHandle(), picture);
     TIconObject made;
-    made.SetHandle(icon::MakeIconFromBitmap(*bitmap, kWhite));
+    made.SetHandle(icon::MakeIconFromBitmap(*bitmap, kWhite).Release());
     ASSERT_FALSE(made.IsEmpty());
     const std::string path = folder / "made.ico";
     made.SaveToFile(path);

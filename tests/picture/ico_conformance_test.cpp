@@ -267,9 +267,7 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
     stream.SetPosition(kLead);
     const picture::IcoReadResult read = picture::ReadIcon(stream, kWanted);
     const std::int64_t position = stream.Position() - kLead;
-    const gdi_test::Bitmap drawn(picture::IconToBitmap(read.handle, read.size, kWhite));
-    if (read.handle)
-        platform::DestroyIcon(read.handle);
+    const gdi_test::Bitmap drawn(picture::IconToBitmap(read.handle.Get(), read.size, kWhite).Release());
 
     std::ostringstream outcome;
     if (read.handle)
