@@ -35,24 +35,11 @@ using platform::HICON;
 using testsupport::Bytes;
 using testsupport::IcoFileFixture;
 using testsupport::IcoImageFixture;
+using testsupport::IconOfWidths;
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0;
 
-// Images of the given widths, each one solid colour of its own, all opaque;
-// image i is green 16 (i + 1).
-Bytes IconOfWidths(const std::vector<int>& widths)
-{
-    IcoFileFixture file;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        IcoImageFixture image;
-        image.size = widths[i];
-        const std::uint32_t argb = 0xFF000000u | (0x10u * static_cast<std::uint32_t>(i + 1) << 8);
-        image.pixel = [argb](int, int) { return argb; };
-        file.images.push_back(image);
-    }
-    return testsupport::MakeIco(file);
-}
 
 Grid Solid(int size, COLORREF colour) { return gdi_test::Filled(size, size, colour); }
 

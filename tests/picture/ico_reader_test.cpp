@@ -38,6 +38,7 @@ using platform::RGBQUAD;
 using testsupport::Bytes;
 using testsupport::IcoFileFixture;
 using testsupport::IcoImageFixture;
+using testsupport::IconOfWidths;
 using testsupport::MakeIco;
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -138,19 +139,6 @@ private:
 
 // ---- which image is taken ---------------------------------------------------------
 
-// Images of the given widths, each one solid colour of its own, all opaque.
-Bytes IconOfWidths(const std::vector<int>& widths)
-{
-    IcoFileFixture file;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        IcoImageFixture image;
-        image.size = widths[i];
-        const std::uint32_t argb = 0xFF000000u | (0x10u * static_cast<std::uint32_t>(i + 1) << 8);
-        image.pixel = [argb](int, int) { return argb; };
-        file.images.push_back(image);
-    }
-    return MakeIco(file);
-}
 
 COLORREF ColourOfImage(std::size_t index) { return FromRgb(0x10u * static_cast<std::uint32_t>(index + 1) << 8); }
 
