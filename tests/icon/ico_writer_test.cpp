@@ -45,7 +45,8 @@ using platform::RGB;
 
 // Colours that every depth the writer produces holds exactly, so a pixel
 // written at any depth reads back as its source colour.
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+using gdi_test::kBlack;
+using gdi_test::kWhite;
 const std::vector<COLORREF> kExactColours = {kBlack, kWhite, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
                                              RGB(255, 255, 0)};
 const std::vector<COLORREF> kBlackWhite = {kBlack, kWhite};

@@ -29,8 +29,8 @@ using platform::RGB;
 using schemetest::SchemeHarness;
 using schemetest::TempFolder;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
+using gdi_test::kWhite;
+using gdi_test::kBlack;
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kNavy = RGB(0, 0, 0x80);
 

@@ -28,8 +28,8 @@ using platform::COLORREF;
 using platform::HICON;
 using platform::RGB;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
+using gdi_test::kWhite;
+using gdi_test::kBlack;
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kNearWhite = RGB(254, 254, 254);
 

@@ -37,8 +37,8 @@ using testsupport::IcoFileFixture;
 using testsupport::IcoImageFixture;
 using testsupport::IconOfWidths;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0;
+using gdi_test::kWhite;
+using gdi_test::kBlack;
 
 
 Grid Solid(int size, COLORREF colour) { return gdi_test::Filled(size, size, colour); }

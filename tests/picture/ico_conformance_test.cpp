@@ -41,7 +41,7 @@ using platform::BITMAPINFOHEADER;
 using platform::COLORREF;
 
 const fs::path kIcoRoot = qvtest::PublicFolder("ico");
-constexpr COLORREF kWhite = 0xFFFFFF;
+using gdi_test::kWhite;
 constexpr int kWanted = 32; // the loader's fresh icon object asks for 32
 
 using Bytes = std::vector<std::uint8_t>;

@@ -41,7 +41,7 @@ using testsupport::IcoImageFixture;
 using testsupport::IconOfWidths;
 using testsupport::MakeIco;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+using gdi_test::kWhite;
 constexpr std::int64_t kLead = 5; // bytes before the icon in every stream read here
 
 // 0xRRGGBB as stored in 24 and 32-bit rows, as a COLORREF (0x00BBGGRR).

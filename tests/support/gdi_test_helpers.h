@@ -16,6 +16,9 @@
 
 namespace gdi_test {
 
+inline constexpr platform::COLORREF kWhite = 0xFFFFFF;
+inline constexpr platform::COLORREF kBlack = 0x000000;
+
 using platform::COLORREF;
 
 // A colour that prints as #RRGGBB in test failures.
