@@ -4,8 +4,11 @@
 
 #include "platform/stream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace fuzz {
@@ -25,15 +28,16 @@ inline platform::TMemoryStream StreamOf(const std::uint8_t* data, std::size_t si
     return platform::TMemoryStream(std::vector<std::uint8_t>(data, data + size));
 }
 
-// Little-endian fields of the input, 0 past its end.
-inline std::uint32_t Le16(const std::uint8_t* data, std::size_t size, std::size_t at)
+// The format struct `Header` as the input holds it at `at`: the bytes that are
+// there, zero from the input's end on. The structs mirror the stored bytes.
+template <class Header>
+Header HeaderAt(const std::uint8_t* data, std::size_t size, std::size_t at)
 {
-    return at + 2 <= size ? data[at] | std::uint32_t{data[at + 1]} << 8 : 0;
-}
-
-inline std::uint32_t Le32(const std::uint8_t* data, std::size_t size, std::size_t at)
-{
-    return at + 4 <= size ? Le16(data, size, at) | Le16(data, size, at + 2) << 16 : 0;
+    static_assert(std::is_trivially_copyable_v<Header>);
+    Header header{};
+    if (at < size)
+        std::memcpy(&header, data + at, std::min(sizeof header, size - at));
+    return header;
 }
 
 } // namespace fuzz
