@@ -3,6 +3,7 @@
 #include "app/frame_schemes.h"
 #include "app/tools_scheme.h"
 #include "elements/link.h"
+#include "picture/white_key.h"
 #include "platform/resources.h"
 
 #include <QFont>
@@ -17,7 +18,6 @@ using elements::Connect;
 
 constexpr platform::COLORREF kButtonFace = 0xFF00000F;
 constexpr platform::COLORREF kWindowBackground = 0xFF000005;
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
 
 void Place(elements::THIWin& control, int left, int top, int width, int height)
 {
@@ -148,7 +148,7 @@ void TClassMainForm_8B46168::SetProperties()
     OpenDialog->Title = "открыть файл с изображением";
 
     Place(*PreviewImage, 295, 20, 128, 128);
-    PreviewImage->Color = kWhite;
+    PreviewImage->Color = picture::kWhiteKey;
     PreviewImage->Hint = " иконка 128 х 128";
     PreviewImage->NoAutoSize = true;
 
@@ -173,7 +173,7 @@ void TClassMainForm_8B46168::SetProperties()
     HintFormat->Pattern = " иконка %1 х %2";
     HintFormat->SkipInserted = true;
 
-    IconMaker->TransparentColor = kWhite;
+    IconMaker->TransparentColor = picture::kWhiteKey;
 
     Place(*SizeList, 145, 25, 50, 21);
     SizeList->Items = ResourceText("Str1");

@@ -123,7 +123,7 @@ int ConvertPictures(const Options& options, MessageSink messages)
             if (!result.converted) {
                 ++failed;
                 progress.Clear();
-                messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.reason << '\n';
+                messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.diagnostic << '\n';
             }
             progress.Show(done, options.pictures[index]);
         }

@@ -1,10 +1,14 @@
 #include "cli/convert_picture.h"
 
 #include "cli/make_entries.h"
+#include "picture/picture_loader.h"
+#include "platform/diagnostic.h"
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -16,14 +20,6 @@ namespace fs = std::filesystem;
 ConversionResult Failed(std::string reason)
 {
     return {false, std::move(reason)};
-}
-
-std::string WithDetail(std::string reason, const std::string& detail)
-{
-    if (!detail.empty()) {
-        reason += ": " + detail;
-    }
-    return reason;
 }
 
 fs::path Normalised(const std::string& path)
@@ -41,20 +37,10 @@ PendingIcon NotWritten(ConversionResult result)
 PendingIcon Write(const std::string& picture, const std::string& icon, std::span<const int> sizes, bool makeFolder,
                   const convert::IconOptions& options)
 {
+    if (std::optional<std::string> problem = picture::PictureFileProblem(picture)) {
+        return NotWritten(Failed(std::move(*problem)));
+    }
     std::error_code error;
-    const fs::file_status status = fs::status(picture, error);
-    if (status.type() == fs::file_type::not_found) {
-        return NotWritten(Failed("no such file"));
-    }
-    if (error) {
-        return NotWritten(Failed(error.message()));
-    }
-    if (fs::is_directory(status)) {
-        return NotWritten(Failed("is a folder, not a picture"));
-    }
-    if (!fs::is_regular_file(status)) {
-        return NotWritten(Failed("not a regular file"));
-    }
     if (const fs::file_status target = fs::status(icon, error);
         fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target)) {
         return NotWritten(Failed("cannot write " + icon + ": not a regular file"));
@@ -73,16 +59,16 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
         if (!folder.empty()) {
             fs::create_directories(folder, error);
             if (error) {
-                return NotWritten(Failed("cannot create the folder " + folder.string() + ": " + error.message()));
+                return NotWritten(Failed(platform::Explained("cannot create the folder " + folder.string(), error.message())));
             }
         }
     }
     auto file = std::make_unique<platform::TAtomicFileStream>(icon);
     if (!file->IsOpen()) {
-        return NotWritten(Failed(WithDetail("cannot write " + icon, file->Error())));
+        return NotWritten(Failed(platform::Explained("cannot write " + icon, file->Diagnostic())));
     }
     if (const icon::IcoSaveResult saved = convert::WriteIconEntries(made.entries, *file); !saved.written) {
-        return NotWritten(Failed(WithDetail("cannot write " + icon, saved.reason)));
+        return NotWritten(Failed(platform::Explained("cannot write " + icon, saved.diagnostic)));
     }
     return {{true, {}}, std::move(file)};
 }
@@ -110,7 +96,7 @@ PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::
 
 ConversionResult CommittedIcon(const platform::TAtomicFileStream& file, const std::string& icon, bool committed)
 {
-    return committed ? ConversionResult{true, {}} : Failed(WithDetail("cannot write " + icon, file.Error()));
+    return committed ? ConversionResult{true, {}} : Failed(platform::Explained("cannot write " + icon, file.Diagnostic()));
 }
 
 ConversionResult ConvertPicture(const std::string& picture, const std::string& icon, std::span<const int> sizes,

@@ -16,7 +16,7 @@ namespace cli {
 struct ConversionResult {
     bool converted = false;
     // Why not, as a phrase to follow the picture's name ("no such file"); empty when converted.
-    std::string reason;
+    std::string diagnostic;
 };
 
 // True when writing `icon` would overwrite `picture`: the same file when both

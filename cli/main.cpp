@@ -27,7 +27,7 @@ int main(int argc, char** argv)
 {
     const cli::ParsedCommandLine parsed = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Ok()) {
-        std::cerr << cli::kProgramName << ": " << parsed.usageError << '\n'
+        std::cerr << cli::kProgramName << ": " << parsed.diagnostic << '\n'
                   << cli::kUsageLine << "Try '" << cli::kProgramName << " --help' for more information.\n";
         return 2;
     }

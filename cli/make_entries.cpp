@@ -10,6 +10,7 @@
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "picture/png_reader.h"
+#include "picture/white_key.h"
 #include "platform/gdi.h"
 
 #include <algorithm>
@@ -26,9 +27,6 @@ using convert::IconOptions;
 using picture::PictureReader;
 using picture::RgbaImage;
 
-// The preview's background, and the colour that becomes transparent in the window's icons.
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
-
 MadeEntries Failed(std::string reason)
 {
     MadeEntries made;
@@ -44,21 +42,9 @@ std::string WithDetail(std::string reason, const std::string& detail)
     return reason;
 }
 
-std::string FormatName(PictureReader reader)
-{
-    switch (reader) {
-    case PictureReader::Bmp: return "BMP";
-    case PictureReader::Ico: return "ICO";
-    case PictureReader::Pcx: return "PCX";
-    case PictureReader::Jpeg: return "JPEG";
-    case PictureReader::Png: return "PNG";
-    }
-    return {};
-}
-
 std::string CannotRead(PictureReader reader, const std::string& detail)
 {
-    const std::string format = FormatName(reader);
+    const std::string format(picture::ReaderName(reader));
     const char* const article = format == "ICO" ? "an " : "a ";
     return WithDetail(std::string("cannot be read as ") + article + format + " picture", detail);
 }
@@ -86,7 +72,7 @@ std::string NotShownReason(PictureReader reader, const picture::TPictureLoad& lo
 bool Add(MadeEntries& made, picture::Expected<convert::IconEntry> entry, int size)
 {
     if (!entry) {
-        made.failure = WithDetail(CannotMake(size), entry.Reason());
+        made.failure = WithDetail(CannotMake(size), entry.Diagnostic());
         return false;
     }
     made.entries.push_back(std::move(*entry));
@@ -94,29 +80,29 @@ bool Add(MadeEntries& made, picture::Expected<convert::IconEntry> entry, int siz
 }
 
 // The window's icon of the preview painted at size x size; 0 when it cannot be made.
-platform::HICON WindowIconAtSize(picture::TRasterBitmap& picture, int size)
+platform::UniqueIcon WindowIconAtSize(picture::TRasterBitmap& picture, int size)
 {
     const std::unique_ptr<picture::TRasterBitmap> capture = picture::TRasterBitmap::CreateDeviceBitmap(size, size);
     platform::TCanvas* const canvas = capture ? capture->GetCanvas() : nullptr;
     if (canvas == nullptr) {
         return {};
     }
-    icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, size, size}, picture, kWhite);
-    return icon::MakeIconFromBitmap(*capture, kWhite);
+    icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, size, size}, picture, picture::kWhiteKey);
+    return icon::MakeIconFromBitmap(*capture, picture::kWhiteKey);
 }
 
 // Each size's icon made the window's way by `makeIcon` (given the size's index), and stored.
 MadeEntries StoreWindowIcons(std::span<const int> sizes, const IconOptions& options,
-                             const std::function<platform::HICON(std::size_t)>& makeIcon)
+                             const std::function<platform::UniqueIcon(std::size_t)>& makeIcon)
 {
     MadeEntries made;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const platform::HICON handle = makeIcon(i);
+        platform::UniqueIcon handle = makeIcon(i);
         if (!handle) {
             return Failed(CannotMake(sizes[i]));
         }
         // StoreWindowIcon's icon object owns the handle from here.
-        if (!Add(made, convert::StoreWindowIcon(handle, sizes[i], options.storage), sizes[i])) {
+        if (!Add(made, convert::StoreWindowIcon(handle.Release(), sizes[i], options.storage), sizes[i])) {
             return made;
         }
     }
@@ -146,7 +132,7 @@ MadeEntries FromWindowPicture(picture::TRasterBitmap& bitmap, std::span<const in
     }
     const picture::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(bitmap);
     if (!pixels) {
-        return Failed(WithDetail("the picture cannot be drawn", pixels.Reason()));
+        return Failed(WithDetail("the picture cannot be drawn", pixels.Diagnostic()));
     }
     return FromPixels(*pixels, sizes, onWhite, options);
 }
@@ -210,13 +196,13 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
         }
         return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
     }
-    icon::TJpegPreviews previews = icon::PaintJpegPreviews(path, sizes, kWhite);
+    icon::TJpegPreviews previews = icon::PaintJpegPreviews(path, sizes, picture::kWhiteKey);
     if (!previews.painted) {
         return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
     }
     if (onWhite) {
         return StoreWindowIcons(sizes, options, [&](std::size_t index) {
-            const platform::HICON handle = icon::MakeIconFromBitmap(*previews.captures[index], kWhite);
+            platform::UniqueIcon handle = icon::MakeIconFromBitmap(*previews.captures[index], picture::kWhiteKey);
             previews.captures[index].reset();
             return handle;
         });
@@ -231,7 +217,7 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
         picture::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(*previews.captures[i]);
         previews.captures[i].reset();
         if (!pixels) {
-            return Failed(WithDetail(CannotMake(sizes[i]), pixels.Reason()));
+            return Failed(WithDetail(CannotMake(sizes[i]), pixels.Diagnostic()));
         }
         const platform::RECT r = convert::FittedRect(header->width, header->height, sizes[i]);
         for (std::int32_t y = 0; y < pixels->height; ++y) {
@@ -263,11 +249,11 @@ picture::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader read
 MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes, const IconOptions& options)
 {
     const std::string extension = picture::PictureExtension(path);
-    const picture::PictureFormat* const format = picture::FindPictureFormat(extension);
-    if (format == nullptr || !format->readByConverter) {
+    const picture::PictureFormat* const format = picture::FindPictureFormat(extension, picture::PictureProgram::Converter);
+    if (format == nullptr) {
         return Failed(std::string("unsupported format: ") +
                       (extension.empty() ? "no extension" : "no reader takes " + extension + " pictures") +
-                      " (supported: " + picture::ConverterExtensionList() + ")");
+                      " (supported: " + picture::ExtensionList(picture::PictureProgram::Converter, " ") + ")");
     }
     if (format->reader == PictureReader::Jpeg) {
         return FromJpeg(path, sizes, options);
@@ -292,7 +278,7 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
             return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
         }
         if (!images) {
-            return Failed(CannotRead(format->reader, images.Reason()));
+            return Failed(CannotRead(format->reader, images.Diagnostic()));
         }
         return FromIconImages(*images, sizes, onWhite, options);
     }
@@ -301,7 +287,7 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
         // A format only the window's loader reads keeps the loader's reason.
         return Failed(format->readByWindowLoader && format->reader == PictureReader::Pcx
                           ? NotShownReason(format->reader, load)
-                          : CannotRead(format->reader, own.Reason()));
+                          : CannotRead(format->reader, own.Diagnostic()));
     }
     return FromPixels(*own, sizes, onWhite, options);
 }

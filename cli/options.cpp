@@ -109,7 +109,7 @@ std::optional<int> ParseCount(std::string_view text, int max)
 ParsedCommandLine UsageError(std::string message)
 {
     ParsedCommandLine parsed;
-    parsed.usageError = std::move(message);
+    parsed.diagnostic = std::move(message);
     return parsed;
 }
 
@@ -117,8 +117,9 @@ ParsedCommandLine UsageError(std::string message)
 
 std::string HelpText()
 {
-    return std::string(kHelpHead) + picture::ExtensionList(false) + std::string(kHelpWays) +
-           picture::ExtensionList(true) + std::string(kHelp);
+    return std::string(kHelpHead) + picture::ExtensionList(picture::PictureProgram::Converter, " ") +
+           std::string(kHelpWays) + picture::ExtensionList(picture::PictureProgram::WindowLoader, " ") +
+           std::string(kHelp);
 }
 
 std::string VersionLine()

@@ -40,8 +40,8 @@ struct Options {
 struct ParsedCommandLine {
     Options options;
     // Why the command line cannot be used; empty when it can.
-    std::string usageError;
-    bool Ok() const { return usageError.empty(); }
+    std::string diagnostic;
+    bool Ok() const { return diagnostic.empty(); }
 };
 
 // Reads the arguments after the program name. --help and --version end the

@@ -49,7 +49,7 @@ picture::Expected<IconEntry> WindowEntry(platform::HICON handle)
     platform::TMemoryStream stream;
     const icon::IcoSaveResult written = icon::WriteIcons(list, 0, stream);
     if (!written.written) {
-        return picture::Failure{written.reason};
+        return picture::Failure{written.diagnostic};
     }
     const std::vector<std::uint8_t>& bytes = stream.Bytes();
     constexpr std::size_t kHead = sizeof(ICONDIR) + sizeof(ICONDIRENTRY);
@@ -105,7 +105,7 @@ picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image)
     ClearTransparent(cleared);
     picture::Expected<std::vector<std::uint8_t>> png = EncodePng(cleared);
     if (!png) {
-        return picture::Failure{png.Reason()};
+        return picture::Failure{png.Diagnostic()};
     }
     IconEntry entry;
     entry.data = std::move(*png);
@@ -145,9 +145,9 @@ icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platfor
     }
     const std::int64_t written = file.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     if (written != static_cast<std::int64_t>(bytes.size())) {
-        return {false, file.Error().empty() ? "short write: the file took " + std::to_string(written) + " of " +
+        return {false, file.Diagnostic().empty() ? "short write: the file took " + std::to_string(written) + " of " +
                                                   std::to_string(bytes.size()) + " bytes"
-                                            : file.Error()};
+                                            : file.Diagnostic()};
     }
     return {true, {}};
 }
@@ -156,13 +156,13 @@ icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const s
 {
     platform::TAtomicFileStream file(path);
     if (!file.IsOpen()) {
-        return {false, file.Error()};
+        return {false, file.Diagnostic()};
     }
     if (icon::IcoSaveResult written = WriteIconEntries(entries, file); !written.written) {
         return written;
     }
     if (!file.Commit()) {
-        return {false, file.Error()};
+        return {false, file.Diagnostic()};
     }
     return {true, {}};
 }

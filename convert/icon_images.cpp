@@ -47,7 +47,7 @@ picture::Expected<IconEntry> StoreWindowIcon(platform::HICON icon, std::int32_t 
     }
     const picture::Expected<picture::RgbaImage> pixels = MaskedPixelsOf(*entry);
     if (!pixels) {
-        return picture::Failure{pixels.Reason()};
+        return picture::Failure{pixels.Diagnostic()};
     }
     return PngEntry(*pixels);
 }

@@ -100,7 +100,7 @@ ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, s
                         targets));
     info.scale_denom = 8;
     if (!open.jpeg.Run([&] { jpeg_start_decompress(&info); })) {
-        return Failure{"cannot start decoding: " + open.jpeg.Reason()};
+        return Failure{"cannot start decoding: " + open.jpeg.Diagnostic()};
     }
     const auto width = static_cast<std::int32_t>(info.output_width);
     const auto height = static_cast<std::int32_t>(info.output_height);
@@ -114,7 +114,7 @@ ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, s
         JSAMPROW row = samples.data();
         JDIMENSION read = 0;
         if (!open.jpeg.Run([&] { read = jpeg_read_scanlines(&info, &row, 1); }) || read != 1) {
-            return Failure{"cannot decode row " + std::to_string(y) + ": " + open.jpeg.Reason()};
+            return Failure{"cannot decode row " + std::to_string(y) + ": " + open.jpeg.Diagnostic()};
         }
         const std::uint8_t* pixels = samples.data();
         if (form == RowForm::Cmyk) {

@@ -1,5 +1,7 @@
 #include "elements/file_part.h"
 
+#include "platform/path_text.h"
+
 namespace elements {
 
 void THIFilePart::DoSplit(TData& value)
@@ -9,20 +11,15 @@ void THIFilePart::DoSplit(TData& value)
         return;
     }
 
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string folder = path.substr(0, nameStart);
-    std::string name = path.substr(nameStart);
-    if (!NameWithExtension) {
-        name = name.substr(0, name.rfind('.')); // npos keeps the whole name
-    }
-    const std::size_t dot = path.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    const std::string_view folder = platform::FolderPart(path);
+    const std::string_view fileName = std::string_view(path).substr(folder.size());
+    std::string name(NameWithExtension ? fileName : platform::WithoutExtension(fileName));
+    std::string extension(platform::ExtensionPart(path));
     if (ExtensionWithoutDot && !extension.empty()) {
         extension.erase(0, 1);
     }
 
-    SendText(onFolder, std::move(folder));
+    SendText(onFolder, std::string(folder));
     SendText(onName, std::move(name));
     SendText(onExtension, std::move(extension));
 }

@@ -7,7 +7,7 @@ namespace elements {
 
 THIIcon::THIIcon() : Icon(icon::TIconObject::CreateIconObject())
 {
-    Icon->SetHandle(icon::LoadIconResource("VORO"));
+    Icon->SetHandle(icon::LoadIconResource("VORO").Release());
 }
 
 void THIIcon::DoBitmapToIcon(TData& value)
@@ -15,10 +15,10 @@ void THIIcon::DoBitmapToIcon(TData& value)
     // Only a bitmap value is taken; one that holds no bitmap makes no icon, and the held one goes.
     if (value.Kind() != vkBitmap)
         return;
-    const platform::HICON made = icon::MakeIconFromBitmap(ValueToBitmap(value), TransparentColor);
+    platform::UniqueIcon made = icon::MakeIconFromBitmap(ValueToBitmap(value), TransparentColor);
     if (!Icon)
         Icon = icon::TIconObject::CreateIconObject();
-    Icon->SetHandle(made);
+    Icon->SetHandle(made.Release());
 }
 
 void THIIcon::DoSave(TData& value)

@@ -4,6 +4,7 @@
 
 #include "elements/element.h"
 #include "icon/icon_object.h"
+#include "picture/white_key.h"
 #include "platform/gdi_types.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ public:
     const char* ClassName() const override { return "THIIcon"; }
     std::vector<TPoint> Points() override;
 
-    platform::COLORREF TransparentColor = 0xFFFFFF;
+    platform::COLORREF TransparentColor = picture::kWhiteKey;
     // The held icon; made on first need when none.
     std::unique_ptr<icon::TIconObject> Icon;
     TEventLink FileNameLink;

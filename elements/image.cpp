@@ -31,8 +31,6 @@ public:
     {
         if (previous_)
             platform::SelectObject(dc_, previous_);
-        if (surface_)
-            platform::DeleteObject(surface_);
     }
 
     platform::HDC SurfaceDc() const override { return dc_; }
@@ -44,11 +42,9 @@ public:
             return;
         if (previous_)
             platform::SelectObject(dc_, previous_);
-        if (surface_)
-            platform::DeleteObject(surface_);
         const platform::ScreenDc screen;
-        surface_ = platform::CreateCompatibleBitmap(screen, width(), height());
-        previous_ = surface_ ? platform::SelectObject(dc_, surface_) : platform::HGDIOBJ{};
+        surface_.Reset(platform::CreateCompatibleBitmap(screen, width(), height()));
+        previous_ = surface_ ? platform::SelectObject(dc_, surface_.Get()) : platform::HGDIOBJ{};
         surfaceSize_ = size();
     }
 
@@ -56,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
-        painter.drawImage(0, 0, platform::ImageOfBitmap(surface_));
+        painter.drawImage(0, 0, platform::ImageOfBitmap(surface_.Get()));
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -71,7 +67,7 @@ private:
     std::function<void()> pressed_;
     std::function<void()> resized_;
     platform::MemoryDc dc_;
-    platform::HBITMAP surface_{};
+    platform::UniqueBitmap surface_;
     platform::HGDIOBJ previous_{};
     QSize surfaceSize_{-1, -1};
 };
@@ -80,15 +76,11 @@ private:
 
 THIImage::THIImage() : picture_(picture::TRasterBitmap::CreateDeviceBitmap(0, 0)) {}
 
-THIImage::~THIImage()
-{
-    if (background_)
-        platform::DeleteObject(background_);
-}
+THIImage::~THIImage() = default;
 
 QWidget* THIImage::CreateControl(QWidget* parent)
 {
-    background_ = platform::CreateSolidBrush(picture::ResolveColor(Color));
+    background_.Reset(platform::CreateSolidBrush(platform::ResolveColor(Color)));
     auto* widget = new TPreviewWidget(
         parent, [this] { SendNone(onClick); }, [this] { PaintSurface(); });
     return widget;
@@ -101,7 +93,7 @@ void THIImage::PaintSurface()
         return;
     widget->FitSurface();
     const platform::RECT client{0, 0, widget->width(), widget->height()};
-    icon::PaintPreview(widget->SurfaceDc(), client, *picture_, background_);
+    icon::PaintPreview(widget->SurfaceDc(), client, *picture_, background_.Get());
     widget->update();
 }
 

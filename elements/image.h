@@ -5,6 +5,7 @@
 // and shows that surface 1:1, so a capture of it reads exactly what was painted.
 
 #include "elements/win.h"
+#include "platform/gdi_scope.h"
 
 #include <memory>
 
@@ -46,7 +47,7 @@ protected:
 
 private:
     std::unique_ptr<picture::TRasterBitmap> picture_;
-    platform::HBRUSH background_{};
+    platform::UniqueBrush background_;
 };
 
 } // namespace elements

@@ -54,9 +54,8 @@ QWidget* THIMainForm::CreateControl(QWidget* /*parent*/)
 {
     auto* window = new TMainWindowWidget;
     window->setWindowTitle(ToQString(Caption));
-    if (const platform::HICON icon = icon::LoadIconResource(IconResource)) {
-        const QIcon shown(QPixmap::fromImage(platform::ImageOfIcon(icon)));
-        platform::DestroyIcon(icon);
+    if (const platform::UniqueIcon icon = icon::LoadIconResource(IconResource)) {
+        const QIcon shown(QPixmap::fromImage(platform::ImageOfIcon(icon.Get())));
         window->setWindowIcon(shown);
         QApplication::setWindowIcon(shown);
     }

@@ -2,6 +2,7 @@
 
 #include "elements/link.h"
 #include "picture/raster_bitmap.h"
+#include "platform/gdi.h"
 #include "platform/qt/window_handles.h"
 
 #include <QColor>
@@ -14,7 +15,7 @@ namespace elements {
 
 QColor QColorOf(platform::COLORREF color)
 {
-    const platform::COLORREF rgb = picture::ResolveColor(color);
+    const platform::COLORREF rgb = platform::ResolveColor(color);
     return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                   static_cast<int>((rgb >> 16) & 0xFF));
 }

@@ -3,7 +3,9 @@
 
 #include "fuzz/converter_paint.h"
 #include "fuzz/fuzz_input.h"
+#include "picture/bmp_format.h"
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,21 +18,19 @@ namespace {
 // bit count alone, whatever the planes.
 std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
 {
-    const std::size_t info = size >= 2 && data[0] == 'B' && data[1] == 'M' ? 14 : 0;
-    const std::uint32_t headerSize = fuzz::Le32(data, size, info);
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t bitCount = 0;
-    if (headerSize == 12) {
-        width = fuzz::Le16(data, size, info + 4); // unsigned 16 bits in a core header
-        height = fuzz::Le16(data, size, info + 6);
-        bitCount = fuzz::Le16(data, size, info + 10);
-    } else {
-        width = static_cast<std::int32_t>(fuzz::Le32(data, size, info + 4));
-        height = static_cast<std::int32_t>(fuzz::Le32(data, size, info + 8));
-        bitCount = fuzz::Le16(data, size, info + 14);
+    const bool fileHeader = fuzz::HeaderAt<picture::BmpFileHeader>(data, size, 0).bfType == picture::kBmpSignature;
+    const std::size_t info = fileHeader ? picture::kBmpFileHeaderSize : 0;
+    const auto header = fuzz::HeaderAt<platform::BITMAPINFOHEADER>(data, size, info);
+    std::int64_t width = header.biWidth;
+    std::int64_t height = header.biHeight;
+    std::uint32_t bitCount = header.biBitCount;
+    if (header.biSize == picture::kBmpCoreHeaderSize) {
+        const auto core = fuzz::HeaderAt<picture::BmpCoreHeaderBody>(data, size, info + 4);
+        width = core.bcWidth; // unsigned 16 bits in a core header
+        height = core.bcHeight;
+        bitCount = core.bcBitCount;
     }
-    const std::int64_t rowSize = picture::RowSizeOf(width, bitCount);
+    const std::int64_t rowSize = platform::RowSizeOf(width, bitCount);
     return rowSize < 0 ? 0 : rowSize * std::llabs(height);
 }
 

@@ -2,6 +2,7 @@
 
 #include "icon/icon_maker.h"
 #include "icon/preview_painter.h"
+#include "picture/white_key.h"
 #include "platform/gdi.h"
 
 #include <memory>
@@ -11,7 +12,6 @@ namespace fuzz {
 void PaintLikeTheConverter(picture::TRasterBitmap& picture)
 {
     constexpr int kSize = 16;
-    constexpr platform::COLORREF kWhite = 0xFFFFFF;
     if (picture.IsEmpty() || !picture.GetHandle()) {
         return;
     }
@@ -20,10 +20,8 @@ void PaintLikeTheConverter(picture::TRasterBitmap& picture)
     if (canvas == nullptr) {
         return;
     }
-    icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, kSize, kSize}, picture, kWhite);
-    if (const platform::HICON made = icon::MakeIconFromBitmap(*capture, kWhite)) {
-        platform::DestroyIcon(made);
-    }
+    icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, kSize, kSize}, picture, picture::kWhiteKey);
+    const platform::UniqueIcon made = icon::MakeIconFromBitmap(*capture, picture::kWhiteKey);
 }
 
 } // namespace fuzz

@@ -4,8 +4,11 @@
 
 #include "platform/stream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace fuzz {
@@ -23,6 +26,18 @@ inline constexpr std::int64_t kMaxDeclaredPixelBytes = std::int64_t{64} << 20;
 inline platform::TMemoryStream StreamOf(const std::uint8_t* data, std::size_t size)
 {
     return platform::TMemoryStream(std::vector<std::uint8_t>(data, data + size));
+}
+
+// The format struct `Header` as the input holds it at `at`: the bytes that are
+// there, zero from the input's end on. The structs mirror the stored bytes.
+template <class Header>
+Header HeaderAt(const std::uint8_t* data, std::size_t size, std::size_t at)
+{
+    static_assert(std::is_trivially_copyable_v<Header>);
+    Header header{};
+    if (at < size)
+        std::memcpy(&header, data + at, std::min(sizeof header, size - at));
+    return header;
 }
 
 // Little-endian fields of the input, 0 past its end.

@@ -4,7 +4,9 @@
 // more than the fuzzer's memory allows and none is skipped.
 
 #include "fuzz/fuzz_input.h"
+#include "picture/ico_format.h"
 #include "picture/ico_reader.h"
+#include "picture/white_key.h"
 #include "platform/gdi.h"
 
 #include <algorithm>
@@ -28,12 +30,10 @@ void ReadAndDraw(const std::uint8_t* data, std::size_t size, std::int32_t wanted
     if (read.size < 1 || read.size > 255) {
         std::abort();
     }
-    const platform::HBITMAP drawn = picture::IconToBitmap(read.handle, read.size, 0xFFFFFF);
+    const platform::UniqueBitmap drawn = picture::IconToBitmap(read.handle.Get(), read.size, picture::kWhiteKey);
     if (!drawn) {
         std::abort();
     }
-    platform::DeleteObject(drawn);
-    platform::DestroyIcon(read.handle);
 }
 
 } // namespace
@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // own width as well makes every image of a file the chosen one (the first
     // eight entries: enough for the fuzzer, and each read stays cheap).
     ReadAndDraw(data, size, 32);
-    const std::size_t entries = std::min<std::size_t>(fuzz::Le16(data, size, 4), 8);
-    for (std::size_t i = 0; i < entries && 6 + 16 * i < size; ++i) {
-        const std::uint8_t width = data[6 + 16 * i];
+    const std::size_t entries = std::min<std::size_t>(fuzz::HeaderAt<picture::ICONDIR>(data, size, 0).idCount, 8);
+    for (std::size_t i = 0; i < entries && picture::kIcoDirSize + picture::kIcoDirEntrySize * i < size; ++i) {
+        const std::size_t at = picture::kIcoDirSize + picture::kIcoDirEntrySize * i;
+        const std::uint8_t width = fuzz::HeaderAt<picture::ICONDIRENTRY>(data, size, at).bWidth;
         if (width != 32) {
             ReadAndDraw(data, size, width);
         }

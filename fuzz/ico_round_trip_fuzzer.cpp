@@ -10,6 +10,7 @@
 #include "icon/icon_object.h"
 #include "picture/ico_reader.h"
 #include "picture/raster_bitmap.h"
+#include "picture/white_key.h"
 #include "platform/gdi.h"
 
 #include <cstdint>
@@ -18,21 +19,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr platform::COLORREF kWhite = 0xFFFFFF;
     platform::TMemoryStream input = fuzz::StreamOf(data, size);
     const picture::IcoReadResult read = picture::ReadIcon(input, 32);
     if (!read.handle) {
         return 0;
     }
     picture::TRasterBitmap drawn;
-    drawn.AdoptHandle(picture::IconToBitmap(read.handle, read.size, kWhite));
-    platform::DestroyIcon(read.handle);
+    drawn.AdoptHandle(picture::IconToBitmap(read.handle.Get(), read.size, picture::kWhiteKey).Release());
     if (drawn.Width() != read.size || drawn.Height() != read.size) {
         std::abort();
     }
 
     const std::unique_ptr<icon::TIconObject> made = icon::TIconObject::CreateIconObject();
-    made->SetHandle(icon::MakeIconFromBitmap(drawn, kWhite));
+    made->SetHandle(icon::MakeIconFromBitmap(drawn, picture::kWhiteKey).Release());
     if (made->IsEmpty() || made->Size() != read.size) {
         std::abort();
     }
@@ -48,6 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!back.handle || back.size != read.size || written.Position() != written.Size()) {
         std::abort();
     }
-    platform::DestroyIcon(back.handle);
     return 0;
 }

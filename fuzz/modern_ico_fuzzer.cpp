@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto images = picture::ReadIconImages({data, size});
     if (!images) {
-        if (images.Reason().empty()) {
+        if (images.Diagnostic().empty()) {
             std::abort();
         }
         return 0;

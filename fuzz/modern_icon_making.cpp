@@ -48,7 +48,7 @@ void MakeIconImages(const picture::RgbaImage& picture)
 void CheckReadAndMake(const picture::Expected<picture::RgbaImage>& read)
 {
     if (!read) {
-        if (read.Reason().empty()) {
+        if (read.Diagnostic().empty()) {
             std::abort();
         }
         return;

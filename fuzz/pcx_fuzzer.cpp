@@ -3,8 +3,10 @@
 
 #include "fuzz/converter_paint.h"
 #include "fuzz/fuzz_input.h"
+#include "picture/pcx_format.h"
 #include "picture/pcx_reader.h"
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,9 +21,10 @@ std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
     if (size < 128) {
         return 0;
     }
-    const std::int64_t width = std::int64_t{fuzz::Le16(data, size, 8)} - fuzz::Le16(data, size, 4) + 1;
-    const std::int64_t height = std::int64_t{fuzz::Le16(data, size, 10)} - fuzz::Le16(data, size, 6) + 1;
-    const std::int64_t rowSize = picture::RowSizeOf(width, std::int64_t{data[3]} * data[65]);
+    const auto header = fuzz::HeaderAt<picture::PcxHeader>(data, size, 0);
+    const std::int64_t width = std::int64_t{header.xMax} - header.xMin + 1;
+    const std::int64_t height = std::int64_t{header.yMax} - header.yMin + 1;
+    const std::int64_t rowSize = platform::RowSizeOf(width, std::int64_t{header.bitsPerPixel} * header.planes);
     return rowSize < 0 || height < 0 ? 0 : rowSize * height;
 }
 

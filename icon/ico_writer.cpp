@@ -3,7 +3,9 @@
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
 #include "platform/atomic_file.h"
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
+#include "platform/gdi_scope.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,8 +70,8 @@ Depth DecideDepth(std::optional<BITMAP> color)
 // The byte counts of an image; false when they do not fit the 32-bit fields of the format.
 bool ComputeSizes(ImageLayout& layout)
 {
-    const std::int64_t rowBytes = picture::RowSizeOf(layout.width, layout.depth);
-    const std::int64_t maskRowBytes = picture::RowSizeOf(layout.width, 1);
+    const std::int64_t rowBytes = platform::RowSizeOf(layout.width, layout.depth);
+    const std::int64_t maskRowBytes = platform::RowSizeOf(layout.width, 1);
     if (rowBytes < 0 || maskRowBytes < 0 || layout.maskHeight < 0)
         return false;
     const std::int64_t xorBytes = rowBytes * layout.maskHeight; // both below 2^31: no overflow
@@ -155,7 +157,7 @@ private:
     IcoSaveResult Failure(std::string reason)
     {
         result_.written = false;
-        result_.reason = std::move(reason);
+        result_.diagnostic = std::move(reason);
         return result_;
     }
 
@@ -265,21 +267,13 @@ private:
 // The colour and mask images of icons, deleted when the list goes.
 class IconImages {
 public:
-    IconImages() = default;
-    IconImages(const IconImages&) = delete;
-    IconImages& operator=(const IconImages&) = delete;
-    ~IconImages()
-    {
-        for (HBITMAP image : images_)
-            if (image)
-                DeleteObject(image);
-    }
-
     bool Add(HICON icon)
     {
         ICONINFO info{};
         if (!GetIconInfo(icon, &info))
             return false;
+        owned_.emplace_back(info.hbmColor);
+        owned_.emplace_back(info.hbmMask);
         images_.push_back(info.hbmColor);
         images_.push_back(info.hbmMask);
         return true;
@@ -288,7 +282,8 @@ public:
     ImageList Images() const { return images_; }
 
 private:
-    std::vector<HBITMAP> images_;
+    std::vector<UniqueBitmap> owned_;
+    std::vector<HBITMAP> images_; // the same handles, as the writer takes them
 };
 
 // Why the list may not be written, or nothing when it may.
@@ -341,12 +336,12 @@ IcoSaveResult WriteIconFile(IconList icons, int highestIndex, const std::string&
 {
     TAtomicFileStream file(path);
     if (!file.IsOpen())
-        return {false, file.Error()};
+        return {false, file.Diagnostic()};
     IcoSaveResult result = WriteIcons(icons, highestIndex, file);
     if (!result.written)
         return result; // the temporary file goes with `file`; the target is untouched
     if (!file.Commit())
-        return {false, file.Error()};
+        return {false, file.Diagnostic()};
     return result;
 }
 

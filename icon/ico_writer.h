@@ -33,7 +33,7 @@ inline constexpr std::string_view kMaskSizeMismatch =
 
 struct IcoSaveResult {
     bool written = false; // every byte of the format reached the stream (and, for a file, the disk)
-    std::string reason;   // why not; empty when written
+    std::string diagnostic; // why not; empty when written
 };
 
 // Writes icons[0..highestIndex] to `path`. The target is replaced only when

@@ -1,17 +1,18 @@
 #include "icon/icon_maker.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_scope.h"
 
 namespace icon {
 
 using picture::TRasterBitmap;
 
-platform::HICON MakeIconFromBitmap(const TRasterBitmap& source, platform::COLORREF transparentColor)
+platform::UniqueIcon MakeIconFromBitmap(const TRasterBitmap& source, platform::COLORREF transparentColor)
 {
     return MakeIconFromBitmap(&source, transparentColor);
 }
 
-platform::HICON MakeIconFromBitmap(const TRasterBitmap* source, platform::COLORREF transparentColor)
+platform::UniqueIcon MakeIconFromBitmap(const TRasterBitmap* source, platform::COLORREF transparentColor)
 {
     const auto color = TRasterBitmap::CreateDeviceBitmap(0, 0);
     color->Assign(source);
@@ -27,7 +28,7 @@ platform::HICON MakeIconFromBitmap(const TRasterBitmap* source, platform::COLORR
                 color->WritePixel(x, y, 0);
 
     const platform::ICONINFO info{true, 0, 0, mask->GetHandle(), color->GetHandle()};
-    return platform::CreateIconIndirect(&info);
+    return platform::UniqueIcon(platform::CreateIconIndirect(&info));
 }
 
 } // namespace icon

@@ -3,17 +3,17 @@
 // command-line converter share.
 
 #include "picture/raster_bitmap.h"
-#include "platform/gdi_types.h"
+#include "platform/gdi_scope.h"
 
 namespace icon {
 
-// A new icon of the picture's size, owned by the caller (DestroyIcon), in which
+// A new icon of the picture's size, owned by the value returned, in which
 // every pixel exactly equal to `transparentColor` is transparent (mask 1, colour
 // black) and every other pixel opaque with its colour. `source` is only read.
-// An empty picture gives 0.
-platform::HICON MakeIconFromBitmap(const picture::TRasterBitmap& source, platform::COLORREF transparentColor);
+// An empty picture gives no icon.
+platform::UniqueIcon MakeIconFromBitmap(const picture::TRasterBitmap& source, platform::COLORREF transparentColor);
 // The same for a picture that may be missing: the copies are made with
-// Assign(source), and a null source, like an empty one, leaves them empty and gives 0.
-platform::HICON MakeIconFromBitmap(const picture::TRasterBitmap* source, platform::COLORREF transparentColor);
+// Assign(source), and a null source, like an empty one, leaves them empty and gives no icon.
+platform::UniqueIcon MakeIconFromBitmap(const picture::TRasterBitmap* source, platform::COLORREF transparentColor);
 
 } // namespace icon

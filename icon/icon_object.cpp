@@ -1,6 +1,7 @@
 #include "icon/icon_object.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_scope.h"
 
 namespace icon {
 
@@ -27,11 +28,11 @@ void TIconObject::SetHandle(platform::HICON handle)
     platform::ICONINFO info{};
     if (!platform::GetIconInfo(handle_, &info))
         return;
-    platform::BITMAP mask{};
-    if (platform::GetObject(info.hbmMask, &mask))
-        size_ = mask.bmWidth;
-    platform::DeleteObject(info.hbmMask);
-    platform::DeleteObject(info.hbmColor);
+    const platform::UniqueBitmap mask(info.hbmMask);
+    const platform::UniqueBitmap colour(info.hbmColor);
+    platform::BITMAP layout{};
+    if (platform::GetObject(mask.Get(), &layout))
+        size_ = layout.bmWidth;
 }
 
 } // namespace icon

@@ -4,6 +4,7 @@
 #include "icon/icon_object.h"
 
 #include "picture/ico_reader.h"
+#include "platform/diagnostic.h"
 #include "platform/gdi.h"
 #include "platform/stream.h"
 
@@ -24,7 +25,7 @@ void TIconObject::LoadFromFile(const std::string& fileName)
     platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
     LoadFromStream(stream);
     if (!stream.IsOpen()) {
-        diagnostic_ = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        diagnostic_ = platform::CannotOpenDiagnostic(stream.OpenError());
     }
 }
 
@@ -36,14 +37,14 @@ void TIconObject::LoadFromStream(platform::TStream& stream)
     if (result.size != 0) {
         size_ = result.size;
     }
-    handle_ = result.handle;
+    handle_ = result.handle.Release();
     shared_ = false;
     diagnostic_ = std::move(result.diagnostic);
 }
 
 platform::HBITMAP TIconObject::ConvertToBitmap(platform::COLORREF color) const
 {
-    return picture::IconToBitmap(handle_, size_, color);
+    return picture::IconToBitmap(handle_, size_, color).Release();
 }
 
 void TIconObject::Draw(platform::HDC dc, int x, int y) const

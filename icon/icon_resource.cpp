@@ -9,7 +9,7 @@
 
 namespace icon {
 
-platform::HICON LoadIconResource(std::string_view name)
+platform::UniqueIcon LoadIconResource(std::string_view name)
 {
     const std::span<const std::uint8_t> bytes = platform::FindResource(name);
     if (bytes.empty())
@@ -21,7 +21,7 @@ platform::HICON LoadIconResource(std::string_view name)
     if (icon.IsEmpty())
         return {};
     // The object destroys its own handle; the caller gets a copy to own.
-    return platform::CopyImage(icon.Handle(), platform::IMAGE_ICON, 0, 0, 0);
+    return platform::UniqueIcon(platform::CopyImage(icon.Handle(), platform::IMAGE_ICON, 0, 0, 0));
 }
 
 } // namespace icon

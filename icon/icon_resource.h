@@ -1,15 +1,15 @@
 #pragma once
 // Icons from the program's built-in resources.
 
-#include "platform/gdi_types.h"
+#include "platform/gdi_scope.h"
 
 #include <string_view>
 
 namespace icon {
 
 // A new icon read with our ICO reader from the icon resource `name` (ASCII
-// case ignored), owned by the caller (DestroyIcon); every call makes another.
-// 0 when there is no such resource or it cannot be read.
-platform::HICON LoadIconResource(std::string_view name);
+// case ignored), owned by the value returned; every call makes another.
+// No icon when there is no such resource or it cannot be read.
+platform::UniqueIcon LoadIconResource(std::string_view name);
 
 } // namespace icon

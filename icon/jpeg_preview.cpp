@@ -3,6 +3,7 @@
 #include "icon/preview_painter.h"
 #include "picture/jpeg_decoding.h"
 #include "picture/jpeg_source.h"
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 #include "platform/nearest_sample.h"
@@ -102,7 +103,7 @@ bool PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& l
             row.info.bmiColors[i] = {gray, gray, gray, 0};
         }
     }
-    const std::size_t bytes = (std::size_t{info.output_width} * header.biBitCount / 8 + 3) / 4 * 4;
+    const auto bytes = static_cast<std::size_t>(platform::RowSizeOf(info.output_width, header.biBitCount));
     try {
         row.pixels.assign(bytes, 0);
         if (layout.form == RowForm::Cmyk) {
@@ -178,7 +179,7 @@ TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> si
     const std::int32_t width = static_cast<std::int32_t>(info.image_width);
     const std::int32_t height = static_cast<std::int32_t>(info.image_height);
 
-    const platform::SolidBrush brush(picture::ResolveColor(background));
+    const platform::SolidBrush brush(platform::ResolveColor(background));
     std::vector<Capture> captures;
     std::vector<RowTarget> targets;
     for (const int size : sizes) {

@@ -87,7 +87,7 @@ void PaintPreview(platform::HDC dc, const RECT& client, picture::TRasterBitmap& 
 void PaintPreview(platform::HDC dc, const RECT& client, picture::TRasterBitmap& picture,
                   platform::COLORREF background)
 {
-    const platform::SolidBrush brush(picture::ResolveColor(background));
+    const platform::SolidBrush brush(platform::ResolveColor(background));
     PaintPreview(dc, client, picture, static_cast<platform::HBRUSH>(brush));
 }
 

@@ -63,7 +63,7 @@ platform::RECT PaintPreviewFrame(platform::HDC dc, const platform::RECT& client,
 void PaintPreview(platform::HDC dc, const platform::RECT& client, picture::TRasterBitmap& picture,
                   platform::HBRUSH background);
 // The same with a solid brush of `background` (a system colour when its top
-// bit is set, through picture::ResolveColor) made for this call.
+// bit is set, through platform::ResolveColor) made for this call.
 void PaintPreview(platform::HDC dc, const platform::RECT& client, picture::TRasterBitmap& picture,
                   platform::COLORREF background);
 

@@ -6,6 +6,8 @@
 #include "picture/bmp_format.h"
 #include "picture/read_step.h"
 #include "picture/raster_bitmap.h"
+#include "platform/diagnostic.h"
+#include "platform/dib_layout.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -112,7 +114,7 @@ Expected<Extent> CheckExtent(const BITMAPINFOHEADER& info, TRasterFormat format)
     if (height <= 0 || height > kInt32Max) {
         return Failure{"Bitmap height must be > 0"};
     }
-    const std::int64_t rowSize = RowSizeOf(info.biWidth, info.biBitCount);
+    const std::int64_t rowSize = platform::RowSizeOf(info.biWidth, info.biBitCount);
     if (rowSize < 0 || (rowSize > 0 && height > kInt32Max / rowSize)) {
         return Failure{"Bitmap size does not fit in 32 bits"};
     }
@@ -206,7 +208,7 @@ void TRasterBitmap::LoadFromFile(const std::string& fileName)
     platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
     LoadFromStream(stream);
     if (!stream.IsOpen()) {
-        diagnostic_ = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        diagnostic_ = platform::CannotOpenDiagnostic(stream.OpenError());
     }
 }
 
@@ -237,14 +239,14 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
 
     const Expected<FileLayout> layout = ReadFileHeader(stream, stream.Position());
     if (!layout) {
-        return fail(layout.Reason());
+        return fail(layout.Diagnostic());
     }
     std::int64_t gap = layout->gap;
 
     auto header = std::make_unique<BITMAPINFO>();
     const Expected<InfoHeaderForm> form = ReadInfoHeader(stream, *header);
     if (!form) {
-        return fail(form.Reason());
+        return fail(form.Diagnostic());
     }
     const BITMAPINFOHEADER& info = header->bmiHeader;
 
@@ -254,7 +256,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
 
     const Expected<Extent> extent = CheckExtent(info, format);
     if (!extent) {
-        return fail(extent.Reason());
+        return fail(extent.Diagnostic());
     }
     width_ = extent->width;
     height_ = extent->height;
@@ -271,7 +273,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
             gap -= tableLength;
         }
         if (const Outcome failure = ReadColourTable(stream, *memory.header, tableLength, form->entrySize)) {
-            return fail(failure->reason);
+            return fail(failure->diagnostic);
         }
     }
     if (gap > 0) {

@@ -1,9 +1,9 @@
 #include "picture/file_bytes.h"
 
+#include "platform/diagnostic.h"
 #include "platform/stream.h"
 
 #include <new>
-#include <system_error>
 
 namespace picture {
 
@@ -11,7 +11,7 @@ Expected<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
 {
     platform::TFileStream stream = platform::TFileStream::OpenRead(path);
     if (!stream.IsOpen()) {
-        return Failure{"Cannot open the file: " + std::generic_category().message(stream.OpenError())};
+        return Failure{platform::CannotOpenDiagnostic(stream.OpenError())};
     }
     const std::int64_t size = stream.Size();
     if (size > kMaxPictureFileBytes) {

@@ -21,7 +21,7 @@ auto ReadFileWith(const std::string& path, Reader read) -> decltype(read(std::ve
 {
     Expected<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
     if (!bytes) {
-        return Failure{bytes.Reason()};
+        return Failure{bytes.Diagnostic()};
     }
     return read(*bytes);
 }

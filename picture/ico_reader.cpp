@@ -7,6 +7,8 @@
 
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
+#include "platform/diagnostic.h"
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 #include "platform/stream.h"
@@ -48,11 +50,11 @@ Outcome CopyExact(TMemoryStream& target, TStream& source, std::int64_t count, co
     return std::nullopt;
 }
 
-// Bytes of `rows` rows of `width` pixels at `bitCount`, each padded to 32 bits.
-// The arguments come from a 16-bit count and a width byte, so this cannot overflow.
+// Bytes of `rows` rows of `width` pixels at `bitCount`. The arguments come from
+// a 16-bit count and a width byte, so the row size is never -1 and the product cannot overflow.
 std::int64_t RowBlockSize(std::int64_t width, std::int64_t bitCount, std::int64_t rows)
 {
-    return (bitCount * width + 31) / 32 * 4 * rows;
+    return platform::RowSizeOf(width, bitCount) * rows;
 }
 
 // The chosen directory entry and where the icon data ends, counted from the directory.
@@ -178,7 +180,7 @@ Outcome ReadColourImage(TStream& stream, const BITMAPINFOHEADER& header, TMemory
     scratch.SetPosition(0);
     colour.LoadFromStream(scratch);
     if (colour.IsEmpty()) {
-        return Failure{"The colour image cannot be read: " + colour.Diagnostic()};
+        return Failure{platform::Explained("The colour image cannot be read", colour.Diagnostic())};
     }
     return std::nullopt;
 }
@@ -198,7 +200,7 @@ Outcome ReadMask(TStream& stream, BITMAPINFOHEADER header, TMemoryStream& scratc
     scratch.SetPosition(0);
     mask.LoadFromStream(scratch);
     if (mask.IsEmpty()) {
-        return Failure{"The AND mask cannot be read: " + mask.Diagnostic()};
+        return Failure{platform::Explained("The AND mask cannot be read", mask.Diagnostic())};
     }
     return std::nullopt;
 }
@@ -230,7 +232,7 @@ Expected<platform::HICON> ReadImage(TStream& stream, const ICONDIRENTRY& entry, 
 {
     Expected<BITMAPINFOHEADER> header = ReadImageHeader(stream, size);
     if (!header) {
-        return Failure{header.Reason()};
+        return Failure{header.Diagnostic()};
     }
     TMemoryStream scratch;
     TRasterBitmap colour;
@@ -256,41 +258,41 @@ IcoReadResult ReadIcon(TStream& stream, std::int32_t wantedSize)
     const std::int64_t start = stream.Position();
     const auto fail = [&](std::string reason) {
         stream.Seek(start, SeekOrigin::Begin);
-        result.handle = {};
+        result.handle.Reset();
         result.diagnostic = std::move(reason);
-        return result;
+        return std::move(result);
     };
 
     Expected<Directory> directory = ReadDirectory(stream, wantedSize);
     if (!directory) {
-        return fail(directory.Reason());
+        return fail(directory.Diagnostic());
     }
     stream.Seek(start + std::int64_t{directory->chosen.dwImageOffset}, SeekOrigin::Begin);
     result.size = directory->chosen.bWidth;
 
     Expected<platform::HICON> icon = ReadImage(stream, directory->chosen, result.size);
     if (!icon) {
-        return fail(icon.Reason());
+        return fail(icon.Diagnostic());
     }
-    result.handle = *icon;
+    result.handle.Reset(*icon);
     stream.Seek(start + directory->length, SeekOrigin::Begin);
     return result;
 }
 
-platform::HBITMAP IconToBitmap(platform::HICON icon, std::int32_t size, platform::COLORREF background)
+platform::UniqueBitmap IconToBitmap(platform::HICON icon, std::int32_t size, platform::COLORREF background)
 {
     if (!icon) {
         return {};
     }
     const platform::ScreenDc screen;
     const platform::MemoryDc memory(screen);
-    const platform::HBITMAP bitmap = platform::CreateCompatibleBitmap(screen, size, size);
+    platform::UniqueBitmap bitmap(platform::CreateCompatibleBitmap(screen, size, size));
     if (!bitmap) {
         return {};
     }
-    const platform::Selection selection(memory, bitmap);
+    const platform::Selection selection(memory, bitmap.Get());
     {
-        const platform::SolidBrush brush(ResolveColor(background));
+        const platform::SolidBrush brush(platform::ResolveColor(background));
         const platform::RECT square{0, 0, size, size};
         platform::FillRect(memory, &square, brush);
     }

@@ -3,6 +3,7 @@
 // width is nearest to the width asked for, made into a platform icon. And the
 // icon drawn over a solid square, which is how an icon becomes a picture.
 
+#include "platform/gdi_scope.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ class TStream;
 namespace picture {
 
 struct IcoReadResult {
-    // The new icon, owned by the caller; 0 when the read failed.
-    platform::HICON handle{};
+    // The new icon; none when the read failed.
+    platform::UniqueIcon handle;
     // The chosen image's width; 0 when the read failed before an image was chosen.
     std::int32_t size = 0;
     // Why the read failed; empty after a good read.
@@ -36,8 +37,8 @@ struct IcoReadResult {
 IcoReadResult ReadIcon(platform::TStream& stream, std::int32_t wantedSize);
 
 // A new device-dependent bitmap of size x size, filled with `background`
-// (system colours resolved) with the icon drawn over it at size x size. The
-// caller owns it; 0 when there is no icon or no room for the bitmap.
-platform::HBITMAP IconToBitmap(platform::HICON icon, std::int32_t size, platform::COLORREF background);
+// (system colours resolved) with the icon drawn over it at size x size; none
+// when there is no icon or no room for the bitmap.
+platform::UniqueBitmap IconToBitmap(platform::HICON icon, std::int32_t size, platform::COLORREF background);
 
 } // namespace picture

@@ -9,6 +9,7 @@
 
 #include "picture/jpeg_decoding.h"
 #include "picture/jpeg_source.h"
+#include "platform/diagnostic.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ Outcome ReadHeader(TJpegDecompression& jpeg, std::span<const std::uint8_t> data)
         jpeg_read_header(jpeg.Info(), TRUE);
     });
     if (!read) {
-        return Failure{jpeg.Reason()};
+        return Failure{jpeg.Diagnostic()};
     }
     return std::nullopt;
 }
@@ -54,7 +55,7 @@ Outcome StartDecompress(TJpegDecompression& jpeg, const Layout& layout, const TR
 {
     j_decompress_ptr info = jpeg.Info();
     if (!jpeg.Run([&] { jpeg_start_decompress(info); })) {
-        return Failure{jpeg.Reason()};
+        return Failure{jpeg.Diagnostic()};
     }
     if (info->output_width != static_cast<JDIMENSION>(bitmap.Width()) ||
         info->output_height != static_cast<JDIMENSION>(bitmap.Height()) ||
@@ -102,21 +103,21 @@ Outcome ReadRows(TJpegDecompression& jpeg, const Layout& layout, TRasterBitmap& 
         jpeg_finish_decompress(info);
     });
     if (!read) {
-        return Failure{jpeg.Reason()};
+        return Failure{jpeg.Diagnostic()};
     }
     return std::nullopt;
 }
 
 struct Decoded {
     std::unique_ptr<TRasterBitmap> bitmap; // null when decoding failed before it was made
-    std::string reason;                    // why decoding failed; empty when it went through
+    std::string diagnostic;                // why decoding failed; empty when it went through
 };
 
 Decoded Decode(std::span<const std::uint8_t> data)
 {
     TJpegDecompression jpeg;
     if (Outcome failure = ReadHeader(jpeg, data)) {
-        return {nullptr, std::move(failure->reason)};
+        return {nullptr, std::move(failure->diagnostic)};
     }
     jpeg_decompress_struct& info = *jpeg.Info();
     const std::optional<Layout> layout = jpeg::LayoutOf(info.out_color_space);
@@ -126,7 +127,7 @@ Decoded Decode(std::span<const std::uint8_t> data)
     }
     jpeg::SetParameters(&info, layout->form);
     if (Outcome failure = CheckSize(info)) {
-        return {nullptr, std::move(failure->reason)};
+        return {nullptr, std::move(failure->diagnostic)};
     }
     auto bitmap = TRasterBitmap::CreateIndependentBitmap(static_cast<std::int32_t>(info.image_width),
                                                          static_cast<std::int32_t>(info.image_height), layout->format);
@@ -138,7 +139,7 @@ Decoded Decode(std::span<const std::uint8_t> data)
         CopyColorMap(info, *bitmap);
         failure = ReadRows(jpeg, *layout, *bitmap);
     }
-    return {std::move(bitmap), failure ? std::move(failure->reason) : std::string()};
+    return {std::move(bitmap), failure ? std::move(failure->diagnostic) : std::string()};
 }
 
 } // namespace
@@ -148,7 +149,7 @@ bool TJpegReader::LoadFromFile(const std::string& path)
     Empty();
     platform::TFileStream file = platform::TFileStream::OpenRead(path);
     if (!file.IsOpen()) {
-        diagnostic_ = "Cannot open the file: " + std::string(std::strerror(file.OpenError()));
+        diagnostic_ = platform::CannotOpenDiagnostic(file.OpenError());
         return false;
     }
     if (file.Size() > 0) {
@@ -178,7 +179,7 @@ void TJpegReader::LoadFromStream(platform::TStream& stream)
     if (Outcome failure = ReadHeader(jpeg, {data_.Data(), dataSize_})) {
         data_ = {};
         dataSize_ = 0;
-        diagnostic_ = std::move(failure->reason);
+        diagnostic_ = std::move(failure->diagnostic);
         return;
     }
     width_ = jpeg.Info()->image_width;
@@ -196,7 +197,7 @@ TRasterBitmap* TJpegReader::DecodeBitmap()
     decodeTried_ = true;
     Decoded decoded = Decode({data_.Data(), dataSize_});
     bitmap_ = std::move(decoded.bitmap);
-    diagnostic_ = std::move(decoded.reason);
+    diagnostic_ = std::move(decoded.diagnostic);
     return bitmap_.get();
 }
 

@@ -52,7 +52,7 @@ public:
     TJpegDecompression& operator=(const TJpegDecompression&) = delete;
 
     // Runs `step` (which calls into the library) and returns true, or returns false
-    // as soon as the library reports a fatal error; Reason() then says which.
+    // as soon as the library reports a fatal error; Diagnostic() then says which.
     // `step` must not keep objects with non-trivial destructors alive while it
     // calls the library: a fatal error jumps out of it without unwinding.
     template <typename Step>
@@ -75,7 +75,7 @@ public:
 
     j_decompress_ptr Info() { return &info_; }
     // libjpeg's text for the last fatal error; empty when there was none.
-    std::string Reason() const { return error_.message; }
+    std::string Diagnostic() const { return error_.message; }
 
 private:
     void Create(std::FILE* file, const std::uint8_t* data, std::size_t size);

@@ -98,11 +98,11 @@ Expected<RgbaImage> ReadModernBmp(std::span<const std::uint8_t> bytes)
     layout.compression = info.biCompression;
     const Expected<BmpChannelMasks> masks = MasksOf(bytes, sizeof file, info, headerSize);
     if (!masks) {
-        return Failure{masks.Reason()};
+        return Failure{masks.Diagnostic()};
     }
     layout.masks = *masks;
     if (const Outcome problem = CheckDibLayout(layout)) {
-        return Failure{"The bitmap cannot be read: " + problem->reason};
+        return Failure{"The bitmap cannot be read: " + problem->diagnostic};
     }
 
     // The colour table follows the header (and the masks after a 40-byte header).

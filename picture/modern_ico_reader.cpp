@@ -66,7 +66,7 @@ Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool mask
         return Failure{"its height " + std::to_string(info.biHeight) + " is not twice a positive number"};
     }
     if (const Outcome problem = CheckDibLayout(layout)) {
-        return Failure{problem->reason};
+        return Failure{problem->diagnostic};
     }
     std::size_t at = info.biSize;
     if (layout.bitCount <= 8) {
@@ -128,7 +128,7 @@ Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> by
         const std::span<const std::uint8_t> data = bytes.subspan(entry.dwImageOffset, entry.dwBytesInRes);
         Expected<RgbaImage> image = HasPngSignature(data) ? ReadPng(data) : DecodeIconDib(data, false);
         if (!image) {
-            return Failure{name + ": " + image.Reason()};
+            return Failure{name + ": " + image.Diagnostic()};
         }
         const std::int32_t directoryWidth = entry.bWidth == 0 ? 256 : entry.bWidth;
         if (image->width != directoryWidth && image->width <= 255) {

@@ -6,6 +6,8 @@
 #include "picture/read_step.h"
 
 #include "picture/pcx_format.h"
+#include "platform/diagnostic.h"
+#include "platform/dib_layout.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -123,7 +125,7 @@ Expected<Geometry> CheckGeometry(const PcxHeader& header, const KindEntry& kind)
     if (width <= 0) {
         return Failure{"PCX width must be > 0, the window gives " + std::to_string(width)};
     }
-    const std::int64_t rowSize = RowSizeOf(width, BitCountOfFormat(kind.format));
+    const std::int64_t rowSize = platform::RowSizeOf(width, BitCountOfFormat(kind.format));
     if (rowSize < 0 || rowSize * height > kMaxBitmapBytes) {
         return Failure{"PCX picture of " + std::to_string(width) + " x " + std::to_string(height) +
                        " does not fit a bitmap"};
@@ -371,25 +373,25 @@ Expected<std::unique_ptr<TRasterBitmap>> ReadPcx(TStream& stream)
 {
     const Expected<PcxHeader> header = ReadHeader(stream);
     if (!header) {
-        return Failure{header.Reason()};
+        return Failure{header.Diagnostic()};
     }
     const Expected<KindEntry> kind = KindOf(*header);
     if (!kind) {
-        return Failure{kind.Reason()};
+        return Failure{kind.Diagnostic()};
     }
     const Expected<Geometry> geometry = CheckGeometry(*header, *kind);
     if (!geometry) {
-        return Failure{geometry.Reason()};
+        return Failure{geometry.Diagnostic()};
     }
     const Geometry& g = *geometry;
     Expected<DecodedLines> lines = DecodedLines::Make(g);
     if (!lines) {
-        return Failure{lines.Reason()};
+        return Failure{lines.Diagnostic()};
     }
     {
         const Expected<Input> input = ReadInput(stream, g.DecodedSize());
         if (!input) {
-            return Failure{input.Reason()};
+            return Failure{input.Diagnostic()};
         }
         DecodeRuns(*input, *lines);
     }
@@ -414,7 +416,7 @@ bool TPcxReader::LoadFromFile(const std::string& fileName)
     platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
     const bool loaded = LoadFromStream(stream);
     if (!stream.IsOpen()) {
-        diagnostic_ = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        diagnostic_ = platform::CannotOpenDiagnostic(stream.OpenError());
     }
     return loaded;
 }
@@ -426,7 +428,7 @@ bool TPcxReader::LoadFromStream(platform::TStream& stream)
     const std::int64_t start = stream.Position();
     Expected<std::unique_ptr<TRasterBitmap>> read = ReadPcx(stream);
     if (!read) {
-        diagnostic_ = read.Reason();
+        diagnostic_ = read.Diagnostic();
         stream.Seek(start, SeekOrigin::Begin);
         return false;
     }

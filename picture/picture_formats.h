@@ -1,9 +1,9 @@
 #pragma once
-// The one table of picture file extensions: which reader takes each, and
-// whether the window's loader, the converter, or both read it. The converter's
-// dispatch, its checks, its help text and its messages are derived from it.
+// The picture formats, by extension: which reader takes each one, and which
+// program reads it. The window's loader dispatches on this table, and the
+// converter's checks, help text and messages are made from it, so a new row
+// is all a new extension needs.
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,45 +18,26 @@ struct PictureFormat {
     bool readByConverter;
 };
 
-inline constexpr std::array kPictureFormats = {
-    PictureFormat{".bmp", PictureReader::Bmp, true, true},
-    PictureFormat{".ico", PictureReader::Ico, true, true},
-    PictureFormat{".pcx", PictureReader::Pcx, true, true},
-    PictureFormat{".jpg", PictureReader::Jpeg, true, true},
-    PictureFormat{".jpeg", PictureReader::Jpeg, true, true},
-    PictureFormat{".png", PictureReader::Png, false, true},
+// Looked up in this order; the first equal extension decides.
+inline constexpr PictureFormat kPictureFormats[] = {
+    {".bmp", PictureReader::Bmp, true, true},
+    {".ico", PictureReader::Ico, true, true},
+    {".pcx", PictureReader::Pcx, true, true},
+    {".jpg", PictureReader::Jpeg, true, true},
+    {".jpeg", PictureReader::Jpeg, true, true},
+    {".png", PictureReader::Png, false, true},
 };
 
-// The row of `extension` (as PictureExtension gives it); null when no reader takes it.
-constexpr const PictureFormat* FindPictureFormat(std::string_view extension)
-{
-    for (const PictureFormat& format : kPictureFormats) {
-        if (format.extension == extension) {
-            return &format;
-        }
-    }
-    return nullptr;
-}
+enum class PictureProgram { WindowLoader, Converter };
 
-// The extensions the converter (or the window's loader) reads, as the
-// messages and the help list them: ".bmp .ico ...".
-inline std::string ExtensionList(bool windowLoader)
-{
-    std::string list;
-    for (const PictureFormat& format : kPictureFormats) {
-        if (windowLoader ? format.readByWindowLoader : format.readByConverter) {
-            if (!list.empty()) {
-                list += ' ';
-            }
-            list += format.extension;
-        }
-    }
-    return list;
-}
+// The row of `extension` (lower case, with the dot) that `program` reads; null when there is none.
+const PictureFormat* FindPictureFormat(std::string_view extension, PictureProgram program);
 
-inline std::string ConverterExtensionList()
-{
-    return ExtensionList(false);
-}
+// The format's name as messages give it: "BMP", "ICO", "PCX", "JPEG", "PNG".
+std::string_view ReaderName(PictureReader reader);
+
+// Every extension `program` reads, in the table's order, between `separator`s;
+// with a non-empty `lastSeparator` that one goes before the last.
+std::string ExtensionList(PictureProgram program, std::string_view separator, std::string_view lastSeparator = {});
 
 } // namespace picture

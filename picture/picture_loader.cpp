@@ -3,11 +3,16 @@
 #include "picture/ico_reader.h"
 #include "picture/jpeg_reader.h"
 #include "picture/pcx_reader.h"
+#include "picture/picture_formats.h"
+#include "picture/white_key.h"
+#include "platform/diagnostic.h"
 #include "platform/gdi.h"
+#include "platform/path_text.h"
 #include "platform/stream.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -67,7 +72,6 @@ TPictureLoad LoadJpeg(const std::string& fileName)
 TPictureLoad LoadIco(const std::string& fileName)
 {
     constexpr std::int32_t kWantedIconSize = 32;
-    constexpr platform::COLORREF kBackground = 0xFFFFFF;
     TPictureLoad load;
     load.Loaded = true;
     load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
@@ -75,11 +79,10 @@ TPictureLoad LoadIco(const std::string& fileName)
     IcoReadResult icon = ReadIcon(stream, kWantedIconSize);
     load.Diagnostic = std::move(icon.diagnostic);
     if (!stream.IsOpen()) {
-        load.Diagnostic = "Cannot open the file: " + std::generic_category().message(stream.OpenError());
+        load.Diagnostic = platform::CannotOpenDiagnostic(stream.OpenError());
     }
     if (icon.handle) {
-        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle, icon.size, kBackground));
-        platform::DestroyIcon(icon.handle);
+        load.Bitmap->AdoptHandle(IconToBitmap(icon.handle.Get(), icon.size, kWhiteKey).Release());
         if (load.Bitmap->IsEmpty()) {
             load.Diagnostic = "No room for a " + std::to_string(icon.size) + " x " + std::to_string(icon.size) +
                               " bitmap of the icon";
@@ -88,40 +91,28 @@ TPictureLoad LoadIco(const std::string& fileName)
     return load;
 }
 
-struct TReaderEntry {
-    std::string_view Extension;
-    TPictureLoad (*Load)(const std::string& fileName);
-};
-
-// Compared in this order; the first equal extension decides.
-constexpr TReaderEntry kReaders[] = {
-    {".bmp", LoadBmp},
-    {".ico", LoadIco},
-    {".pcx", LoadPcx},
-    {".jpg", LoadJpeg},
-    {".jpeg", LoadJpeg},
-};
-
-// The reader of a lower-cased extension; null when none takes it.
-const TReaderEntry* FindReader(std::string_view extension)
+TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
 {
-    for (const TReaderEntry& reader : kReaders) {
-        if (extension == reader.Extension) {
-            return &reader;
-        }
+    switch (reader) {
+    case PictureReader::Bmp:
+        return LoadBmp(fileName);
+    case PictureReader::Ico:
+        return LoadIco(fileName);
+    case PictureReader::Pcx:
+        return LoadPcx(fileName);
+    case PictureReader::Jpeg:
+        return LoadJpeg(fileName);
+    case PictureReader::Png: // the window's loader has no PNG reader
+        break;
     }
-    return nullptr;
+    return NotLoaded(NoReaderFor(PictureExtension(fileName)));
 }
 
 } // namespace
 
 std::string PictureExtension(std::string_view fileName)
 {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) {
-        return {};
-    }
-    std::string extension(fileName.substr(dot));
+    std::string extension(platform::ExtensionPart(fileName));
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
@@ -132,30 +123,46 @@ std::string PictureExtension(std::string_view fileName)
 
 bool HasPictureReader(std::string_view fileName)
 {
-    return FindReader(PictureExtension(fileName)) != nullptr;
+    return FindPictureFormat(PictureExtension(fileName), PictureProgram::WindowLoader) != nullptr;
 }
 
-TPictureLoad LoadPicture(const std::string& fileName)
+std::string NoReaderFor(std::string_view extension)
+{
+    return extension.empty() ? "no extension" : "no reader takes " + std::string(extension) + " pictures";
+}
+
+std::optional<std::string> PictureFileProblem(const std::string& fileName)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return "no such file";
+    }
     if (!std::filesystem::exists(status)) {
-        return NotLoaded(error ? error.message() : "no such file");
+        return error ? error.message() : "no such file";
     }
     if (std::filesystem::is_directory(status)) {
-        return NotLoaded("is a folder");
+        return "is a folder, not a picture";
     }
     // Opening a FIFO, socket or device to read it could wait for ever; such a
     // name is no picture, as a missing one is not. The readers check again on
     // what they open, in case the name changes in between.
     if (!std::filesystem::is_regular_file(status)) {
-        return NotLoaded("not a regular file");
+        return "not a regular file";
+    }
+    return std::nullopt;
+}
+
+TPictureLoad LoadPicture(const std::string& fileName)
+{
+    if (std::optional<std::string> problem = PictureFileProblem(fileName)) {
+        return NotLoaded(std::move(*problem));
     }
     const std::string extension = PictureExtension(fileName);
-    if (const TReaderEntry* reader = FindReader(extension)) {
-        return reader->Load(fileName);
+    if (const PictureFormat* format = FindPictureFormat(extension, PictureProgram::WindowLoader)) {
+        return LoadWith(format->reader, fileName);
     }
-    return NotLoaded(extension.empty() ? "no extension" : "no reader takes " + extension + " pictures");
+    return NotLoaded(NoReaderFor(extension));
 }
 
 } // namespace picture

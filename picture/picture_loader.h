@@ -6,6 +6,7 @@
 #include "picture/raster_bitmap.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,16 @@ std::string PictureExtension(std::string_view fileName);
 // Whether the extension of `fileName` is one that LoadPicture has a reader for.
 bool HasPictureReader(std::string_view fileName);
 
-// Reads the file `fileName` (UTF-8 bytes, "/" separators) with the reader of
-// its extension: ".bmp", ".ico", ".pcx", ".jpg" or ".jpeg".
+// Why nothing is passed on for `extension` (as PictureExtension gives it): it
+// has none, or no reader takes it.
+std::string NoReaderFor(std::string_view extension);
+
+// Why `fileName` is no picture file to read ("no such file", "is a folder, not
+// a picture", "not a regular file", or the system's reason); nothing when it may be read.
+std::optional<std::string> PictureFileProblem(const std::string& fileName);
+
+// Reads the file `fileName` (UTF-8 bytes, "/" separators) with the reader that
+// the window's row of kPictureFormats gives its extension.
 TPictureLoad LoadPicture(const std::string& fileName);
 
 } // namespace picture

@@ -1,5 +1,6 @@
 #include "picture/raster_bitmap.h"
 
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 #include "platform/shared_pixels.h"
@@ -34,11 +35,8 @@ std::unique_ptr<BITMAPINFO> NewHeader(std::int32_t width, std::int32_t height, T
     h.biHeight = height;
     h.biPlanes = 1;
     h.biBitCount = static_cast<std::uint16_t>(BitCountOfFormat(format));
-    if (format == rf16Bit565) {
-        h.biCompression = BI_BITFIELDS;
-        const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
-        std::memcpy(header->bmiColors, masks, sizeof masks);
-    }
+    if (format == rf16Bit565)
+        SetLayout565(*header);
     return header;
 }
 
@@ -80,19 +78,6 @@ TRasterFormat FormatOfBitCount(int bitCount)
     default:
         return rfOther;
     }
-}
-
-std::int64_t RowSizeOf(std::int64_t width, std::int64_t bitCount)
-{
-    if (width < 0 || bitCount < 0 || width > kMaxBlock || bitCount > kMaxBlock)
-        return -1;
-    const std::int64_t rowSize = (width * bitCount + 31) / 32 * 4;
-    return rowSize > kMaxBlock ? -1 : rowSize;
-}
-
-COLORREF ResolveColor(COLORREF color)
-{
-    return (color & 0x80000000u) ? GetSysColor(static_cast<int>(color & 0xFF)) : color;
 }
 
 std::unique_ptr<TRasterBitmap> TRasterBitmap::CreateDeviceBitmap(std::int32_t width, std::int32_t height)

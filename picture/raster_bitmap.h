@@ -36,12 +36,6 @@ enum TRasterFormat : std::uint8_t {
 int BitCountOfFormat(TRasterFormat format);
 // 1, 4, 8, 16, 24, 32 give their format (16 counts as 5-5-5); any other count rfOther.
 TRasterFormat FormatOfBitCount(int bitCount);
-// Bytes of one row of `width` pixels at `bitCount`, padded to 4; -1 when it does not fit 32 bits.
-std::int64_t RowSizeOf(std::int64_t width, std::int64_t bitCount);
-
-// System colours (top bit set) become GetSysColor of their low byte; other values pass unchanged.
-platform::COLORREF ResolveColor(platform::COLORREF color);
-
 class TRasterBitmap {
 public:
     static std::unique_ptr<TRasterBitmap> CreateDeviceBitmap(std::int32_t width, std::int32_t height);

@@ -13,7 +13,7 @@ namespace picture {
 
 // Why a read step stopped.
 struct Failure {
-    std::string reason;
+    std::string diagnostic;
 };
 
 // The value a read step produced, or why it could not.
@@ -21,18 +21,18 @@ template <typename T>
 class Expected {
 public:
     Expected(T value) : value_(std::move(value)) {}
-    Expected(Failure failure) : reason_(std::move(failure.reason)) {}
+    Expected(Failure failure) : diagnostic_(std::move(failure.diagnostic)) {}
 
     explicit operator bool() const { return value_.has_value(); }
     T& operator*() { return *value_; }
     const T& operator*() const { return *value_; }
     T* operator->() { return &*value_; }
     const T* operator->() const { return &*value_; }
-    const std::string& Reason() const { return reason_; }
+    const std::string& Diagnostic() const { return diagnostic_; }
 
 private:
     std::optional<T> value_;
-    std::string reason_;
+    std::string diagnostic_;
 };
 
 // Empty when the step went through.

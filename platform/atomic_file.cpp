@@ -1,14 +1,15 @@
 #include "platform/atomic_file.h"
 
+#include "platform/diagnostic.h"
 #include "platform/pending_names.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -96,7 +97,7 @@ TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : targe
         }
         // A FIFO, socket or device is not replaced by a file of the same name.
         if (!S_ISREG(existing.st_mode)) {
-            error_ = "cannot write \"" + target_ + "\": not a regular file";
+            diagnostic_ = "cannot write \"" + target_ + "\": not a regular file";
             return;
         }
         if (::access(target_.c_str(), W_OK) != 0) {
@@ -168,8 +169,8 @@ TAtomicFileStream::~TAtomicFileStream() { Discard(); }
 
 void TAtomicFileStream::Fail(const std::string& what, int code)
 {
-    if (error_.empty())
-        error_ = what + ": " + std::strerror(code);
+    if (diagnostic_.empty())
+        diagnostic_ = Explained(what, std::generic_category().message(code));
 }
 
 std::int64_t TAtomicFileStream::Read(void* buffer, std::int64_t count)

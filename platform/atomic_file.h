@@ -69,7 +69,7 @@ public:
     void Discard();
 
     // Why opening, writing or committing failed; empty when nothing failed.
-    const std::string& Error() const { return error_; }
+    const std::string& Diagnostic() const { return diagnostic_; }
     // The file that Commit replaces (a link to a file is followed).
     const std::string& Target() const { return target_; }
     // The named temporary file; empty when there is none (none yet, or an unnamed one).
@@ -84,7 +84,7 @@ private:
 
     std::string target_;
     std::string temporaryPath_;
-    std::string error_;
+    std::string diagnostic_;
     int fd_ = -1;
     int pendingSlot_ = -1; // the temporary name's entry in the stop-signal list
     bool unnamed_ = false;

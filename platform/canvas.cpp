@@ -20,8 +20,7 @@ void TCanvas::SetHandle(HDC dc)
 
 void TCanvas::FillRect(const RECT& rect)
 {
-    const COLORREF color = (brushColor_ & 0x80000000u) ? GetSysColor(static_cast<int>(brushColor_ & 0xFF)) : brushColor_;
-    const SolidBrush brush(color);
+    const SolidBrush brush(ResolveColor(brushColor_));
     platform::FillRect(dc_, &rect, brush);
 }
 

@@ -305,4 +305,9 @@ COLORREF GetSysColor(int index)
     }
 }
 
+COLORREF ResolveColor(COLORREF color)
+{
+    return (color & 0x80000000u) ? GetSysColor(static_cast<int>(color & 0xFF)) : color;
+}
+
 } // namespace platform

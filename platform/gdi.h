@@ -79,6 +79,8 @@ HBRUSH CreateSolidBrush(COLORREF color);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 COLORREF GetSysColor(int index);
+// System colours (top bit set) become GetSysColor of their low byte; other values pass unchanged.
+COLORREF ResolveColor(COLORREF color);
 
 // Icons. An icon keeps its own copies of the colour and mask images: the mask
 // monochrome, the colour image device-dependent at the display depth. A 32-bit

@@ -1,5 +1,6 @@
 #include "platform/gdi_objects.h"
 
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 
 #include <cerrno>
@@ -94,9 +95,7 @@ std::optional<BitmapObject> MakeDeviceBitmap(int width, int height, int bitCount
         info.bmiColors[1] = {0xFF, 0xFF, 0xFF, 0};
     } else if (bitCount == 16) {
         // 16-bit displays lay pixels out 5-6-5.
-        info.bmiHeader.biCompression = BI_BITFIELDS;
-        const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
-        std::memcpy(info.bmiColors, masks, sizeof masks);
+        SetLayout565(info);
     }
     auto bitmap = MakeBitmap(info);
     if (bitmap)

@@ -1,10 +1,54 @@
 #pragma once
-// Scoped ownership of device contexts, brushes and selections, so that every
-// path out of a drawing routine gives back what it took.
+// Scoped ownership of device contexts, brushes, selections, bitmaps and
+// icons, so that every path out of a drawing routine gives back what it took.
 
 #include "platform/gdi.h"
 
+#include <utility>
+
 namespace platform {
+
+// Owns one handle of the raster layer and frees it when it ends. Move-only;
+// Release() hands the handle on without freeing it.
+template <class Handle, class Free>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle handle) : handle_(handle) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    ~UniqueHandle() { Reset(); }
+
+    Handle Get() const { return handle_; }
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    [[nodiscard]] Handle Release() { return std::exchange(handle_, Handle{}); }
+    void Reset(Handle handle = {})
+    {
+        if (handle_)
+            Free{}(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_{};
+};
+
+struct FreeObject {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+struct FreeIcon {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using UniqueBitmap = UniqueHandle<HBITMAP, FreeObject>;
+using UniqueBrush = UniqueHandle<HBRUSH, FreeObject>;
+using UniqueIcon = UniqueHandle<HICON, FreeIcon>;
 
 class ScreenDc {
 public:

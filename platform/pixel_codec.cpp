@@ -1,5 +1,7 @@
 #include "platform/pixel_codec.h"
 
+#include "platform/dib_layout.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -138,18 +140,9 @@ std::uint32_t MaskOf(const RGBQUAD& slot)
 
 } // namespace
 
-std::int64_t StrideOf(std::int64_t width, std::int64_t bitCount)
-{
-    if (width < 0 || bitCount < 0)
-        return -1;
-    std::int64_t bits = width * bitCount; // both fit 32 bits, so this cannot overflow 64
-    std::int64_t stride = (bits + 31) / 32 * 4;
-    return stride > kMaxImageBytes ? -1 : stride;
-}
-
 std::int64_t DibImageSize(const BITMAPINFOHEADER& header)
 {
-    std::int64_t stride = StrideOf(header.biWidth, header.biBitCount);
+    std::int64_t stride = RowSizeOf(header.biWidth, header.biBitCount);
     std::int64_t height = std::abs(static_cast<std::int64_t>(header.biHeight));
     if (stride < 0 || height > kMaxImageBytes || stride * height > kMaxImageBytes)
         return -1;
@@ -190,7 +183,7 @@ std::optional<PixelView> DescribeDib(const BITMAPINFO& info, const void* bits)
     v.width = h.biWidth;
     v.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     v.topDown = h.biHeight < 0;
-    v.stride = static_cast<std::ptrdiff_t>(StrideOf(h.biWidth, h.biBitCount));
+    v.stride = static_cast<std::ptrdiff_t>(RowSizeOf(h.biWidth, h.biBitCount));
     v.bitCount = h.biBitCount;
     if (v.bitCount <= 8)
         v.palette = std::span<const RGBQUAD>(info.bmiColors, std::size_t{1} << v.bitCount);

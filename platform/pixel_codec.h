@@ -61,9 +61,6 @@ struct PixelView {
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
-// Bytes per row of `width` pixels of `bitCount` bits, padded to 4; -1 if it does not fit 32 bits.
-std::int64_t StrideOf(std::int64_t width, std::int64_t bitCount);
-
 // Whether the raster layer can hold and draw pixels laid out as the header says.
 bool IsDrawable(const BITMAPINFOHEADER& header);
 // The layout a DIB header describes, or nothing when the raster layer cannot

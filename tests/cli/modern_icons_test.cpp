@@ -39,7 +39,7 @@ std::uint32_t At(const RgbaImage& image, int x, int y)
 std::vector<RgbaImage> ReadBack(const std::string& icon)
 {
     auto images = picture::ReadIconImagesFile(icon);
-    EXPECT_TRUE(images) << images.Reason();
+    EXPECT_TRUE(images) << images.Diagnostic();
     return images ? *images : std::vector<RgbaImage>{};
 }
 

@@ -2,6 +2,7 @@
 // which command lines are refused (the program then exits with 2).
 
 #include "cli/options.h"
+#include "picture/picture_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(CliOptions, ValidCommandLines)
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.name);
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
         const Options& o = parsed.options;
         EXPECT_EQ(o.action, Action::Convert);
         EXPECT_EQ(o.sizes, c.sizes);
@@ -79,7 +80,7 @@ TEST(CliOptions, WaysFiltersAndStorage)
     };
     for (const auto& c : cases) {
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
         EXPECT_EQ(parsed.options.icon.background, c.background);
         EXPECT_EQ(parsed.options.icon.filter, c.filter);
         EXPECT_EQ(parsed.options.icon.storage, c.storage);
@@ -101,7 +102,7 @@ TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
         EXPECT_EQ(parsed.options.action, c.action);
     }
     // An error before --help is still an error.
@@ -153,7 +154,7 @@ TEST(CliOptions, UsageErrors)
         SCOPED_TRACE(c.name);
         const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
         ASSERT_FALSE(parsed.Ok());
-        EXPECT_NE(parsed.usageError.find(c.messagePart), std::string::npos) << parsed.usageError;
+        EXPECT_NE(parsed.diagnostic.find(c.messagePart), std::string::npos) << parsed.diagnostic;
     }
 }
 
@@ -162,9 +163,30 @@ TEST(CliOptions, EachReadingStartsAfresh)
 {
     ASSERT_FALSE(ParseCommandLine({"-s", "16", "-x"}).Ok());
     const cli::ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "-s", "24"});
-    ASSERT_TRUE(parsed.Ok()) << parsed.usageError;
+    ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
     EXPECT_EQ(parsed.options.sizes, std::vector<int>{24});
     EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"b.bmp"});
+}
+
+TEST(CliHelp, NamesEveryExtensionTheConverterReads)
+{
+    const std::string help(cli::HelpText());
+    const std::string first = help.substr(0, help.find('\n'));
+    EXPECT_EQ(first, "Turns each PICTURE into a Windows icon file. Pictures: .bmp .ico .pcx .jpg .jpeg .png.");
+    // The pictures made on white by default are those the window program shows.
+    const std::size_t windowStart = help.find("(one of ");
+    ASSERT_NE(windowStart, std::string::npos) << help;
+    const std::size_t windowEnd = help.find(" that", windowStart);
+    EXPECT_EQ(help.substr(windowStart, windowEnd - windowStart), "(one of .bmp .ico .pcx .jpg .jpeg");
+    // Each list names exactly the extensions its program reads.
+    const std::string converterList = ' ' + first.substr(first.find(": ") + 2, first.size() - first.find(": ") - 3) + ' ';
+    const std::string windowList = help.substr(windowStart + 7, windowEnd - windowStart - 7) + ' ';
+    for (const picture::PictureFormat& format : picture::kPictureFormats) {
+        const std::string word = ' ' + std::string(format.extension) + ' ';
+        EXPECT_EQ(converterList.find(word) != std::string::npos, format.readByConverter) << format.extension;
+        EXPECT_EQ(windowList.find(word) != std::string::npos, format.readByWindowLoader) << format.extension;
+    }
+    EXPECT_NE(help.find("\nExit status: 0 when"), std::string::npos) << "the rest of the help follows";
 }
 
 } // namespace

@@ -69,7 +69,7 @@ std::vector<std::uint8_t> IcoPicture(const schemetest::TempFolder& temp, int siz
             bitmap->WritePixel(x, y, dx * dx + dy * dy < size * size ? RGB(200, 10 + x, 10 + y) : RGB(255, 255, 255));
         }
     icon::TIconObject icon;
-    icon.SetHandle(icon::MakeIconFromBitmap(*bitmap, 0xFFFFFFu));
+    icon.SetHandle(icon::MakeIconFromBitmap(*bitmap, 0xFFFFFFu).Release());
     const std::string path = temp / "made-for-input.ico";
     icon.SaveToFile(path);
     return clitest::ReadBytes(path);
@@ -86,7 +86,7 @@ std::vector<std::uint8_t> OnlyImagePixels(const std::vector<std::uint8_t>& file,
     std::memcpy(&entry, file.data() + 6, sizeof entry);
     const std::span<const std::uint8_t> image(file.data() + entry.dwImageOffset, entry.dwBytesInRes);
     picture::Expected<picture::RgbaImage> pixels = png ? picture::ReadPng(image) : picture::DecodeIconDib(image, true);
-    EXPECT_TRUE(pixels) << pixels.Reason();
+    EXPECT_TRUE(pixels) << pixels.Diagnostic();
     if (!pixels)
         return {};
     for (std::size_t i = 0; i < pixels->pixels.size(); i += 4)

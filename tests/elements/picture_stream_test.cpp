@@ -1,6 +1,7 @@
 // The picture loader: which names reach a reader, and what is sent on.
 
 #include "elements/picture_stream.h"
+#include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
 #include "platform/gdi_types.h"
 #include "tests/elements/harness/scheme_harness.h"
@@ -200,6 +201,30 @@ TEST_F(PictureStream, LoadPictureKeepsTheReason)
         EXPECT_THAT(load.Diagnostic, HasSubstr(c.reason));
     }
     EXPECT_FALSE(picture::LoadPicture(temp / "missing.bmp").Diagnostic.empty());
+}
+
+// Every extension of the window's rows reaches a reader (a value is sent even
+// for bytes no reader takes); one outside the table reaches none.
+TEST_F(PictureStream, TheLoaderDispatchesEveryExtensionOfTheWindowsRows)
+{
+    int rows = 0;
+    for (const picture::PictureFormat& format : picture::kPictureFormats) {
+        if (!format.readByWindowLoader)
+            continue;
+        ++rows;
+        std::string upper(format.extension);
+        for (char& c : upper)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        for (const std::string& extension : {std::string(format.extension), upper}) {
+            SCOPED_TRACE(extension);
+            const picture::TPictureLoad load = picture::LoadPicture(temp.WriteFile("junk" + extension, {'x', 'y'}));
+            EXPECT_TRUE(load.Loaded) << load.Diagnostic;
+        }
+    }
+    EXPECT_GE(rows, 5) << ".bmp .ico .pcx .jpg .jpeg at least";
+    const picture::TPictureLoad gif = picture::LoadPicture(temp.WriteFile("junk.gif", {'x', 'y'}));
+    EXPECT_FALSE(gif.Loaded);
+    EXPECT_EQ(gif.Diagnostic, "no reader takes .gif pictures");
 }
 
 TEST(PictureExtension, RunsFromTheLastDotWithAToZLowerCased)

@@ -10,6 +10,7 @@
 #include "icon/icon_object.h"
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -282,28 +283,6 @@ COLORREF SourceColour(int n, int x, int y)
                static_cast<std::uint8_t>((x + y) * 3));
 }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qv-ico-crosscheck-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // The icon the program saves for a capture of this picture: white made transparent.
 fs::path SaveIconOfSize(int n, const fs::path& folder)
 {
@@ -312,7 +291,7 @@ fs::path SaveIconOfSize(int n, const fs::path& folder)
         for (int x = 0; x < n; ++x)
             picture->WritePixel(x, y, SourceColour(n, x, y));
     const auto iconObject = icon::TIconObject::CreateIconObject();
-    iconObject->SetHandle(icon::MakeIconFromBitmap(*picture, kWhite));
+    iconObject->SetHandle(icon::MakeIconFromBitmap(*picture, kWhite).Release());
     EXPECT_FALSE(iconObject->IsEmpty());
     const fs::path path = folder / ("icon" + std::to_string(n) + ".ico");
     iconObject->SaveToFile(path.string());
@@ -346,7 +325,7 @@ TEST_P(IcoCrossCheck, ReaderSeesEverySizeWithWhiteTransparent)
     const Reader& reader = GetParam();
     if (const std::string missing = reader.missing(); !missing.empty())
         GTEST_SKIP() << reader.name << " skipped: " << missing;
-    const TempFolder folder;
+    const qvtest::TempFolder folder("qv-ico-crosscheck-");
     for (const int n : kSizes) {
         SCOPED_TRACE(reader.name + " at " + std::to_string(n));
         const fs::path icon = SaveIconOfSize(n, folder.path());

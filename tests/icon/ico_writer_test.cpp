@@ -45,7 +45,8 @@ using platform::RGB;
 
 // Colours that every depth the writer produces holds exactly, so a pixel
 // written at any depth reads back as its source colour.
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+using gdi_test::kBlack;
+using gdi_test::kWhite;
 const std::vector<COLORREF> kExactColours = {kBlack, kWhite, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
                                              RGB(255, 255, 0)};
 const std::vector<COLORREF> kBlackWhite = {kBlack, kWhite};
@@ -109,7 +110,7 @@ Bytes WriteImages(const std::vector<HBITMAP>& images, int highestIndex, IcoSaveR
     if (outcome != nullptr)
         *outcome = result;
     else
-        EXPECT_TRUE(result.written) << result.reason;
+        EXPECT_TRUE(result.written) << result.diagnostic;
     return stream.Bytes();
 }
 
@@ -117,7 +118,7 @@ Bytes WriteIconsToMemory(std::vector<TIconObject*> icons)
 {
     platform::TMemoryStream stream;
     const IcoSaveResult result = icon::WriteIcons(icons, static_cast<int>(icons.size()) - 1, stream);
-    EXPECT_TRUE(result.written) << result.reason;
+    EXPECT_TRUE(result.written) << result.diagnostic;
     return stream.Bytes();
 }
 
@@ -410,7 +411,7 @@ TEST(IcoWriterContract, AFailedCheckStopsTheWriterWithItsText)
         IcoSaveResult result;
         const Bytes bytes = WriteImages(row.images, row.highestIndex, &result);
         EXPECT_FALSE(result.written);
-        EXPECT_EQ(result.reason, row.reason);
+        EXPECT_EQ(result.diagnostic, row.reason);
         EXPECT_EQ(bytes.size(), row.bytesWritten);
 
         platform::TMemoryStream stream;
@@ -440,7 +441,7 @@ TEST(IcoWriterContract, ListsThatCannotBeWrittenLeaveTheStreamAlone)
         stream.SetPosition(2);
         const IcoSaveResult result = icon::WriteIcons(row.icons, row.highestIndex, stream);
         EXPECT_FALSE(result.written);
-        EXPECT_NE(result.reason, "");
+        EXPECT_NE(result.diagnostic, "");
         EXPECT_EQ(stream.Bytes(), (Bytes{'a', 'b', 'c'}));
         EXPECT_EQ(stream.Position(), 2);
     }
@@ -491,11 +492,11 @@ TEST(IcoWriterShortWrite, PutsThePositionBackAndKeepsTheBytes)
         EXPECT_EQ(stream.Size(), kLead + budget) << "the bytes already written stay";
         EXPECT_EQ(std::string(stream.Data().begin(), stream.Data().begin() + kLead), "lead!");
         if (budget == total) {
-            EXPECT_TRUE(result.written) << result.reason;
+            EXPECT_TRUE(result.written) << result.diagnostic;
             EXPECT_EQ(stream.Position(), kLead + total);
         } else {
             EXPECT_FALSE(result.written);
-            EXPECT_NE(result.reason.find("short write"), std::string::npos) << result.reason;
+            EXPECT_NE(result.diagnostic.find("short write"), std::string::npos) << result.diagnostic;
             EXPECT_EQ(stream.Position(), kLead);
         }
     }
@@ -529,7 +530,7 @@ TEST(IcoSaveToFile, AnIconObjectWithNoIconLeavesTheTargetAsItWas)
 
     EXPECT_EQ(folder.Snapshot(), before) << "the old file keeps its bytes and no new file appears";
     TIconObject* const icons[] = {empty.get()};
-    EXPECT_NE(icon::WriteIconFile(icons, 0, folder / "new.ico").reason, "");
+    EXPECT_NE(icon::WriteIconFile(icons, 0, folder / "new.ico").diagnostic, "");
 }
 
 TEST(IcoSaveToFile, PlacesThatCannotTakeTheFileLeaveNothingBehind)
@@ -545,7 +546,7 @@ TEST(IcoSaveToFile, PlacesThatCannotTakeTheFileLeaveNothingBehind)
         SCOPED_TRACE(name);
         const IcoSaveResult result = icon::WriteIconFile(icons, 0, folder / name);
         EXPECT_FALSE(result.written);
-        EXPECT_NE(result.reason, "");
+        EXPECT_NE(result.diagnostic, "");
         iconObject->SaveToFile(folder / name);
         EXPECT_EQ(folder.Snapshot(), before);
     }
@@ -563,7 +564,7 @@ TEST(IcoSaveToFile, AReadOnlyFolderLeavesNothingBehind)
 
     const IcoSaveResult result = icon::WriteIconFile(icons, 0, folder / "x.ico");
     EXPECT_FALSE(result.written);
-    EXPECT_NE(result.reason.find("ermission"), std::string::npos) << result.reason;
+    EXPECT_NE(result.diagnostic.find("ermission"), std::string::npos) << result.diagnostic;
     EXPECT_TRUE(folder.Snapshot().empty());
 }
 
@@ -582,7 +583,7 @@ TEST(IcoSaveToFile, ADiskThatRefusesBytesLeavesTheTargetAsItWas)
         result = icon::WriteIconFile(icons, 0, path);
     }
     EXPECT_FALSE(result.written);
-    EXPECT_NE(result.reason.find("short write"), std::string::npos) << result.reason;
+    EXPECT_NE(result.diagnostic.find("short write"), std::string::npos) << result.diagnostic;
     EXPECT_EQ(folder.Snapshot(), before);
 }
 

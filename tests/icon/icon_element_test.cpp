@@ -29,8 +29,8 @@ using platform::RGB;
 using schemetest::SchemeHarness;
 using schemetest::TempFolder;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
+using gdi_test::kWhite;
+using gdi_test::kBlack;
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kNavy = RGB(0, 0, 0x80);
 
@@ -91,13 +91,12 @@ TEST_F(IconElement, StartsWithItsOwnCopyOfTheProgramIcon)
     EXPECT_EQ(drawn[2][2], gdi_test::Px(kWhite));
 
     // What the window shows is another icon: releasing the element's leaves it alone.
-    const HICON window = icon::LoadIconResource("voro");
+    const platform::UniqueIcon window = icon::LoadIconResource("voro");
     ASSERT_TRUE(window);
-    EXPECT_NE(window, icon.Icon->Handle());
+    EXPECT_NE(window.Get(), icon.Icon->Handle());
     icon.Icon->Clear();
-    EXPECT_TRUE(IsLiveIcon(window));
-    EXPECT_EQ(DrawnOverRed(window, 16), drawn);
-    platform::DestroyIcon(window);
+    EXPECT_TRUE(IsLiveIcon(window.Get()));
+    EXPECT_EQ(DrawnOverRed(window.Get(), 16), drawn);
 }
 
 TEST_F(IconElement, BitmapBecomesTheHeldIcon)

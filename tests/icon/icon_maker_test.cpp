@@ -28,8 +28,8 @@ using platform::COLORREF;
 using platform::HICON;
 using platform::RGB;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
+using gdi_test::kWhite;
+using gdi_test::kBlack;
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kNearWhite = RGB(254, 254, 254);
 
@@ -112,7 +112,7 @@ TEST(IconMaker, ExactlyTheTransparentColourBecomesTransparentAndBlack)
         for (const auto& k : cases) {
             SCOPED_TRACE(testing::Message() << k.name << ", format " << static_cast<int>(format));
             auto source = Picture(k.picture, format);
-            Icon icon(MakeIconFromBitmap(*source, kWhite));
+            Icon icon(MakeIconFromBitmap(*source, kWhite).Release());
             ASSERT_TRUE(icon);
             const IconSeen seen = Inspect(icon);
             ASSERT_TRUE(seen.ok);
@@ -125,7 +125,7 @@ TEST(IconMaker, ExactlyTheTransparentColourBecomesTransparentAndBlack)
 TEST(IconMaker, AlphaOfTheColourImageAgreesWithTheMask)
 {
     auto source = Picture({{kWhite, kRed, kBlack}, {kNearWhite, kWhite, kWhite}});
-    Icon icon(MakeIconFromBitmap(*source, kWhite));
+    Icon icon(MakeIconFromBitmap(*source, kWhite).Release());
     const IconSeen seen = Inspect(icon);
     ASSERT_TRUE(seen.ok);
     EXPECT_EQ(seen.alpha, (std::vector<std::vector<int>>{{0, 255, 255}, {255, 0, 0}}));
@@ -138,7 +138,7 @@ TEST(IconMaker, OtherDisplayDepthsKeepTheRule)
         DisplayDepth display(depth);
         // Held in memory at 24 bits, so near-white stays distinct whatever the display holds.
         auto source = Picture({{kWhite, kNearWhite, kRed}}, picture::rf24Bit);
-        Icon icon(MakeIconFromBitmap(*source, kWhite));
+        Icon icon(MakeIconFromBitmap(*source, kWhite).Release());
         const IconSeen seen = Inspect(icon);
         ASSERT_TRUE(seen.ok);
         EXPECT_EQ(seen.mask, (Grid{{kWhite, kBlack, kBlack}}));
@@ -150,7 +150,7 @@ TEST(IconMaker, OtherDisplayDepthsKeepTheRule)
 TEST(IconMaker, OtherTransparentColours)
 {
     auto source = Picture({{kRed, kWhite, RGB(0xF0, 0xF0, 0xF0)}});
-    Icon red(MakeIconFromBitmap(*source, kRed));
+    Icon red(MakeIconFromBitmap(*source, kRed).Release());
     EXPECT_EQ(Inspect(red).mask, (Grid{{kWhite, kBlack, kBlack}}));
     EXPECT_EQ(Inspect(red).colour, (Grid{{kBlack, kWhite, RGB(0xF0, 0xF0, 0xF0)}}));
 }
@@ -160,7 +160,7 @@ TEST(IconMaker, TakesTheSizeOfThePictureAndLeavesThePictureAlone)
     Grid pixels = gdi_test::Filled(40, 20, kWhite);
     pixels[19][39] = kRed;
     auto source = Picture(pixels);
-    Icon icon(MakeIconFromBitmap(*source, kWhite));
+    Icon icon(MakeIconFromBitmap(*source, kWhite).Release());
     const IconSeen seen = Inspect(icon);
     ASSERT_TRUE(seen.ok);
     EXPECT_EQ(std::pair(seen.maskWidth, seen.maskHeight), std::pair(40, 20));
@@ -186,7 +186,7 @@ TEST(IconMaker, LargestCaptureIsQuick)
         pixels[i][i] = kRed;
     auto source = Picture(pixels);
     const auto start = std::chrono::steady_clock::now();
-    Icon icon(MakeIconFromBitmap(*source, kWhite));
+    Icon icon(MakeIconFromBitmap(*source, kWhite).Release());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(icon);
     EXPECT_LT(elapsed, std::chrono::seconds(2));
@@ -205,8 +205,8 @@ TEST(IconObject, SetHandleTakesTheIconAndItsMaskWidth)
 {
     auto wide = Picture(gdi_test::Filled(40, 20, kRed));
     auto small = Picture(gdi_test::Filled(3, 3, kRed));
-    const HICON first = MakeIconFromBitmap(*wide, kWhite);
-    const HICON second = MakeIconFromBitmap(*small, kWhite);
+    const HICON first = MakeIconFromBitmap(*wide, kWhite).Release();
+    const HICON second = MakeIconFromBitmap(*small, kWhite).Release();
 
     auto object = TIconObject::CreateIconObject();
     object->SetHandle(first);
@@ -229,8 +229,8 @@ TEST(IconObject, SetHandleTakesTheIconAndItsMaskWidth)
 TEST(IconObject, ReleasesItsIconUnlessShared)
 {
     auto picture = Picture({{kRed}});
-    const HICON owned = MakeIconFromBitmap(*picture, kWhite);
-    const HICON shared = MakeIconFromBitmap(*picture, kWhite);
+    const HICON owned = MakeIconFromBitmap(*picture, kWhite).Release();
+    const platform::UniqueIcon shared = MakeIconFromBitmap(*picture, kWhite);
     {
         auto object = TIconObject::CreateIconObject();
         object->SetHandle(owned);
@@ -238,13 +238,12 @@ TEST(IconObject, ReleasesItsIconUnlessShared)
     EXPECT_FALSE(IsLiveIcon(owned));
 
     auto object = TIconObject::CreateIconObject();
-    object->SetHandle(shared);
+    object->SetHandle(shared.Get());
     object->SetShared(true);
     object->Clear();
-    EXPECT_TRUE(IsLiveIcon(shared));
+    EXPECT_TRUE(IsLiveIcon(shared.Get()));
     EXPECT_FALSE(object->Shared()) << "every Clear ends the sharing";
     EXPECT_TRUE(object->IsEmpty());
-    platform::DestroyIcon(shared);
 }
 
 } // namespace

@@ -35,24 +35,11 @@ using platform::HICON;
 using testsupport::Bytes;
 using testsupport::IcoFileFixture;
 using testsupport::IcoImageFixture;
+using testsupport::IconOfWidths;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0;
+using gdi_test::kWhite;
+using gdi_test::kBlack;
 
-// Images of the given widths, each one solid colour of its own, all opaque;
-// image i is green 16 (i + 1).
-Bytes IconOfWidths(const std::vector<int>& widths)
-{
-    IcoFileFixture file;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        IcoImageFixture image;
-        image.size = widths[i];
-        const std::uint32_t argb = 0xFF000000u | (0x10u * static_cast<std::uint32_t>(i + 1) << 8);
-        image.pixel = [argb](int, int) { return argb; };
-        file.images.push_back(image);
-    }
-    return testsupport::MakeIco(file);
-}
 
 Grid Solid(int size, COLORREF colour) { return gdi_test::Filled(size, size, colour); }
 
@@ -179,7 +166,7 @@ TEST_F(IconObjectFile, AnIconWeSaveReadsBackAsThePicture)
     auto bitmap = picture::TRasterBitmap::CreateDeviceBitmap(kSize, kSize);
     gdi_test::WritePixels(bitmap->GetHandle(), picture);
     TIconObject made;
-    made.SetHandle(icon::MakeIconFromBitmap(*bitmap, kWhite));
+    made.SetHandle(icon::MakeIconFromBitmap(*bitmap, kWhite).Release());
     ASSERT_FALSE(made.IsEmpty());
     const std::string path = folder / "made.ico";
     made.SaveToFile(path);

@@ -72,7 +72,7 @@ TEST(PreviewToIco, A200By100PictureAt64GivesRows16To47OpaqueAndTheRestTransparen
     ASSERT_NE(kept, nullptr);
 
     icon::TIconObject icon;
-    icon.SetHandle(icon::MakeIconFromBitmap(*kept, kWhite));
+    icon.SetHandle(icon::MakeIconFromBitmap(*kept, kWhite).Release());
     ASSERT_FALSE(icon.IsEmpty());
     const std::string path = temp / "picture.ico";
     icon.SaveToFile(path);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,14 +149,27 @@ TEST(BmpReaderTest, InfoHeaderIsKeptAsStoredAndPixelsAreNotDecoded)
     EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(16));
 }
 
+// A picture that must load with these colour slots and all its pixels.
+struct SlotCase {
+    const char* name;
+    BmpSpec recipe;
+    std::vector<RGBQUAD> slots;
+};
+
+void ExpectSlotsAndPixels(std::span<const SlotCase> cases)
+{
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bitmap = LoadWhole(MakeBmp(c.recipe));
+        ASSERT_FALSE(bitmap->IsEmpty());
+        EXPECT_EQ(SlotsOf(*bitmap), c.slots);
+        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.recipe)));
+    }
+}
+
 // The colour table takes the room the file leaves between header and pixels.
 TEST(BmpReaderTest, ColourTableLengthFollowsTheFileLayout)
 {
-    struct Case {
-        const char* name;
-        BmpSpec recipe;
-        std::vector<RGBQUAD> slots;
-    };
     const auto colours16 = testsupport::DistinctColours(16);
     const auto colours256 = testsupport::DistinctColours(256);
 
@@ -181,20 +195,14 @@ TEST(BmpReaderTest, ColourTableLengthFollowsTheFileLayout)
 
     auto withExtra = colours16;
     withExtra.push_back(RGBQUAD{0xAB, 0xCD, 0, 0});
-    const Case cases[] = {
+    const SlotCase cases[] = {
         {"8 bits, room for 16 entries", sixteenOf256, Slots(colours16)},
         {"bfOffBits 14", offsetIs14, colours256},
         {"no file header", bare, colours256},
         {"gap longer than the table", longerGap, Slots(withExtra)},
         {"1 bit", twoColours, Slots(twoColours.colours)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto bitmap = LoadWhole(MakeBmp(c.recipe));
-        ASSERT_FALSE(bitmap->IsEmpty());
-        EXPECT_EQ(SlotsOf(*bitmap), c.slots);
-        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.recipe)));
-    }
+    ExpectSlotsAndPixels(cases);
 }
 
 TEST(BmpReaderTest, MasksOf16And32BitPictures)
@@ -468,11 +476,6 @@ TEST(BmpReaderTest, FailureClearsTheBitmapAndPutsTheStreamBack)
 
 TEST(BmpReaderTest, OddLayoutsLoadWithoutLeavingTheirBuffers)
 {
-    struct Case {
-        const char* name;
-        BmpSpec recipe;
-        std::vector<RGBQUAD> slots;
-    };
     const auto colours256 = testsupport::DistinctColours(256);
 
     BmpSpec negativeGap24; // bfOffBits inside the header: pixels follow the header
@@ -499,20 +502,14 @@ TEST(BmpReaderTest, OddLayoutsLoadWithoutLeavingTheirBuffers)
     coreBeyondSlots.colours = colours256;
     coreBeyondSlots.gapBytes = PatternBytes(133, 4);
 
-    const Case cases[] = {
+    const SlotCase cases[] = {
         {"negative gap, 24 bits", negativeGap24, Slots({})},
         {"negative gap, 8 bits", negativeGap8, Slots({})},
         {"4-byte table beyond 256 slots", tableBeyondSlots, colours256},
         {"3-byte table not a multiple of 3", coreRemainder, Slots(coreRemainder.colours)},
         {"3-byte table beyond 256 slots", coreBeyondSlots, colours256},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto bitmap = LoadWhole(MakeBmp(c.recipe));
-        ASSERT_FALSE(bitmap->IsEmpty());
-        EXPECT_EQ(SlotsOf(*bitmap), c.slots);
-        EXPECT_EQ(PixelsOf(*bitmap), PatternBytes(testsupport::PixelBlockSize(c.recipe)));
-    }
+    ExpectSlotsAndPixels(cases);
 }
 
 // ---- files -------------------------------------------------------------------

@@ -41,7 +41,7 @@ using platform::BITMAPINFOHEADER;
 using platform::COLORREF;
 
 const fs::path kIcoRoot = qvtest::PublicFolder("ico");
-constexpr COLORREF kWhite = 0xFFFFFF;
+using gdi_test::kWhite;
 constexpr int kWanted = 32; // the loader's fresh icon object asks for 32
 
 using Bytes = std::vector<std::uint8_t>;
@@ -267,9 +267,7 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
     stream.SetPosition(kLead);
     const picture::IcoReadResult read = picture::ReadIcon(stream, kWanted);
     const std::int64_t position = stream.Position() - kLead;
-    const gdi_test::Bitmap drawn(picture::IconToBitmap(read.handle, read.size, kWhite));
-    if (read.handle)
-        platform::DestroyIcon(read.handle);
+    const gdi_test::Bitmap drawn(picture::IconToBitmap(read.handle.Get(), read.size, kWhite).Release());
 
     std::ostringstream outcome;
     if (read.handle)

@@ -38,9 +38,10 @@ using platform::RGBQUAD;
 using testsupport::Bytes;
 using testsupport::IcoFileFixture;
 using testsupport::IcoImageFixture;
+using testsupport::IconOfWidths;
 using testsupport::MakeIco;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+using gdi_test::kWhite;
 constexpr std::int64_t kLead = 5; // bytes before the icon in every stream read here
 
 // 0xRRGGBB as stored in 24 and 32-bit rows, as a COLORREF (0x00BBGGRR).
@@ -55,28 +56,11 @@ RGBQUAD Quad(COLORREF c)
     return {platform::GetBValue(c), platform::GetGValue(c), platform::GetRValue(c), 0};
 }
 
-// Owns an icon and destroys it at the end of its scope.
-class OwnedIcon {
-public:
-    explicit OwnedIcon(HICON handle) : handle_(handle) {}
-    ~OwnedIcon()
-    {
-        if (handle_)
-            platform::DestroyIcon(handle_);
-    }
-    OwnedIcon(const OwnedIcon&) = delete;
-    OwnedIcon& operator=(const OwnedIcon&) = delete;
-
-private:
-    HICON handle_;
-};
-
-// What a read left: the result, its icon (owned here) and the stream position
+// What a read left: the result, which owns its icon, and the stream position
 // counted from where the icon starts.
 struct Read {
     IcoReadResult result;
     std::int64_t position = 0;
-    std::unique_ptr<OwnedIcon> owner;
 
     bool Succeeded() const { return static_cast<bool>(result.handle); }
 };
@@ -93,14 +77,13 @@ Read ReadFrom(const Bytes& icon, std::int32_t wanted = 32, std::size_t trailing 
     Read read;
     read.result = ReadIcon(stream, wanted);
     read.position = stream.Position() - kLead;
-    read.owner = std::make_unique<OwnedIcon>(read.result.handle);
     return read;
 }
 
 // The icon drawn over `background` at size x size, as GetPixel sees it.
 Grid Drawn(HICON icon, int size, COLORREF background = kWhite)
 {
-    const gdi_test::Bitmap bitmap(picture::IconToBitmap(icon, size, background));
+    const gdi_test::Bitmap bitmap(picture::IconToBitmap(icon, size, background).Release());
     if (!bitmap)
         return {};
     return gdi_test::ReadPixels(bitmap);
@@ -156,19 +139,6 @@ private:
 
 // ---- which image is taken ---------------------------------------------------------
 
-// Images of the given widths, each one solid colour of its own, all opaque.
-Bytes IconOfWidths(const std::vector<int>& widths)
-{
-    IcoFileFixture file;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        IcoImageFixture image;
-        image.size = widths[i];
-        const std::uint32_t argb = 0xFF000000u | (0x10u * static_cast<std::uint32_t>(i + 1) << 8);
-        image.pixel = [argb](int, int) { return argb; };
-        file.images.push_back(image);
-    }
-    return MakeIco(file);
-}
 
 COLORREF ColourOfImage(std::size_t index) { return FromRgb(0x10u * static_cast<std::uint32_t>(index + 1) << 8); }
 
@@ -205,7 +175,7 @@ TEST(IcoImageChoice, TakesTheWidthNearestTheWantedOneAndTheFirstOfATie)
         const int size = c.widths[c.chosen];
         EXPECT_EQ(read.result.size, size);
         const COLORREF colour = ColourOfImage(c.chosen);
-        EXPECT_EQ(Drawn(read.result.handle, size), GridOf(size, [&](int, int) { return colour; }));
+        EXPECT_EQ(Drawn(read.result.handle.Get(), size), GridOf(size, [&](int, int) { return colour; }));
     }
 }
 
@@ -404,7 +374,7 @@ TEST(IcoImage, EveryDepthDrawsItsColoursWithTheMaskedPixelsWhite)
         const Read read = ReadFrom(IconOf({c.image}, c.type));
         ASSERT_TRUE(read.Succeeded()) << read.result.diagnostic;
         EXPECT_EQ(read.result.size, kSize);
-        EXPECT_EQ(Drawn(read.result.handle, kSize), PatternOverWhite(c.image));
+        EXPECT_EQ(Drawn(read.result.handle.Get(), kSize), PatternOverWhite(c.image));
     }
 }
 
@@ -423,7 +393,7 @@ TEST(IcoImage, AlphaIsBlendedOverTheBackground)
     image.transparent = [](int x, int y) { return y == 3 && x == 0; };
     const Read read = ReadFrom(IconOf({image}));
     ASSERT_TRUE(read.Succeeded()) << read.result.diagnostic;
-    const Grid drawn = Drawn(read.result.handle, 4);
+    const Grid drawn = Drawn(read.result.handle.Get(), 4);
     const COLORREF green = platform::RGB(0, 255, 0);
     // Over white a channel of 0 under alpha a becomes 255 - a, rounded.
     const Grid expected = {
@@ -448,9 +418,9 @@ TEST(IcoImage, AlphaOfZeroEverywhereFollowsTheMask)
     const Grid expected = GridOf(8, [&](int x, int y) {
         return image.transparent(x, y) ? kWhite : FromRgb(image.pixel(x, y));
     });
-    EXPECT_EQ(Drawn(read.result.handle, 8), expected);
+    EXPECT_EQ(Drawn(read.result.handle.Get(), 8), expected);
     const COLORREF face = 0xF0F0F0;
-    EXPECT_EQ(Drawn(read.result.handle, 8, 0x80000000u | platform::COLOR_BTNFACE), GridOf(8, [&](int x, int y) {
+    EXPECT_EQ(Drawn(read.result.handle.Get(), 8, 0x80000000u | platform::COLOR_BTNFACE), GridOf(8, [&](int x, int y) {
                   return image.transparent(x, y) ? face : FromRgb(image.pixel(x, y));
               }));
 }
@@ -479,7 +449,7 @@ TEST(IcoImage, AColourCountOfOneMeansAMaskWithoutColourImage)
         {black, kWhite, kWhite, kWhite},
         {black, kWhite, kWhite, kWhite},
     };
-    EXPECT_EQ(Drawn(read.result.handle, 4), expected);
+    EXPECT_EQ(Drawn(read.result.handle.Get(), 4), expected);
 }
 
 TEST(IcoImage, AColourImageWithoutSectionLayoutLeavesTheMaskAlone)
@@ -492,7 +462,7 @@ TEST(IcoImage, AColourImageWithoutSectionLayoutLeavesTheMaskAlone)
     const Read read = ReadFrom(IconOf({image}));
     ASSERT_TRUE(read.Succeeded()) << read.result.diagnostic;
     EXPECT_EQ(read.result.size, 16);
-    EXPECT_EQ(Drawn(read.result.handle, 16), GridOf(16, [](int, int) { return COLORREF{0}; }));
+    EXPECT_EQ(Drawn(read.result.handle.Get(), 16), GridOf(16, [](int, int) { return COLORREF{0}; }));
 }
 
 // ---- where the stream is left ---------------------------------------------------------
@@ -572,7 +542,7 @@ TEST(IcoHostileInput, AnyCorruptedHeadByteLoadsOrFailsWhole)
                 EXPECT_EQ(read.position, 0) << where;
                 EXPECT_FALSE(read.result.diagnostic.empty()) << where;
             }
-            EXPECT_EQ(probe.LiveSince(read.result.handle), std::vector<std::uint32_t>{}) << where;
+            EXPECT_EQ(probe.LiveSince(read.result.handle.Get()), std::vector<std::uint32_t>{}) << where;
         }
     }
     EXPECT_GT(loads, 0) << "bytes the reader does not look at (planes, bit count) must keep the icon readable";
@@ -589,7 +559,7 @@ TEST(IconToBitmap, GivesADeviceBitmapOfTheSizeAskedWithTheIconStretched)
 {
     const Read read = ReadFrom(IconOf({Pattern(24)}));
     ASSERT_TRUE(read.Succeeded()) << read.result.diagnostic;
-    const gdi_test::Bitmap bitmap(picture::IconToBitmap(read.result.handle, 8, 0x0000FF));
+    const gdi_test::Bitmap bitmap(picture::IconToBitmap(read.result.handle.Get(), 8, 0x0000FF).Release());
     ASSERT_TRUE(static_cast<bool>(bitmap));
     const platform::BITMAP object = gdi_test::ObjectOf(bitmap);
     EXPECT_EQ(object.bmWidth, 8);

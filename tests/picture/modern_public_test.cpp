@@ -28,15 +28,15 @@ TEST_P(ModernReadersOnPublicFiles, ReadAsPilReadsThemOrSayWhyNot)
     const std::string extension = path.extension().string();
     if (extension == ".ico" || extension == ".cur") {
         const auto images = picture::ReadIconImagesFile(path.string());
-        EXPECT_TRUE(images || !images.Reason().empty());
-        qvtest::PrintOutcome(GetParam(), images ? std::to_string(images->size()) + " images" : images.Reason());
+        EXPECT_TRUE(images || !images.Diagnostic().empty());
+        qvtest::PrintOutcome(GetParam(), images ? std::to_string(images->size()) + " images" : images.Diagnostic());
         return;
     }
     const bool png = extension == ".png";
     const auto image = png ? picture::ReadPngFile(path.string()) : picture::ReadModernBmpFile(path.string());
     if (!image) {
-        EXPECT_FALSE(image.Reason().empty());
-        qvtest::PrintOutcome(GetParam(), "refused: " + image.Reason());
+        EXPECT_FALSE(image.Diagnostic().empty());
+        qvtest::PrintOutcome(GetParam(), "refused: " + image.Diagnostic());
         return;
     }
     qvtest::PrintOutcome(GetParam(), std::to_string(image->width) + " x " + std::to_string(image->height));

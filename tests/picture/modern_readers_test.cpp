@@ -64,7 +64,7 @@ TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
         if (extension == ".ico") {
             const Bytes bytes = ReadAll(path);
             const auto images = picture::ReadIconImagesFile(path);
-            ASSERT_TRUE(images) << images.Reason();
+            ASSERT_TRUE(images) << images.Diagnostic();
             for (std::size_t i = 0; i < images->size(); ++i) {
                 picture::ICONDIRENTRY entry{};
                 std::memcpy(&entry, bytes.data() + 6 + 16 * i, sizeof entry);
@@ -74,7 +74,7 @@ TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
             continue;
         }
         const auto ours = extension == ".png" ? picture::ReadPngFile(path) : picture::ReadModernBmpFile(path);
-        ASSERT_TRUE(ours) << ours.Reason();
+        ASSERT_TRUE(ours) << ours.Diagnostic();
         ExpectSamePixels(*ours, qvtest::RunPilScript("pil_rgba_reference.py", {path}, 4));
     }
 }
@@ -110,7 +110,7 @@ TEST(PngReader, BrokenFilesFailWithAReasonQuickly)
         const auto start = std::chrono::steady_clock::now();
         const auto image = picture::ReadPng(c.bytes);
         EXPECT_FALSE(image);
-        EXPECT_FALSE(image.Reason().empty());
+        EXPECT_FALSE(image.Diagnostic().empty());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
@@ -143,7 +143,7 @@ TEST(PngReader, SixteenBitSamplesKeepTheirHighByte)
     const Bytes idat = testsupport::PngChunk("IDAT", idatBody);
     std::copy(idat.begin(), idat.end(), png.begin() + 33);
     const auto image = picture::ReadPng(png);
-    ASSERT_TRUE(image) << image.Reason();
+    ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(image->pixels, (Bytes{0x12, 0x80, 0xAB, 0x01}));
 }
 
@@ -214,7 +214,7 @@ TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
         0, 1,             // end of picture
     };
     const auto image = picture::ReadModernBmp(BuildBmp(rle4));
-    ASSERT_TRUE(image) << image.Reason();
+    ASSERT_TRUE(image) << image.Diagnostic();
     // Rows top first: row 0 is the file's last row.
     EXPECT_EQ(At(*image, 0, 2), 0xFF0000FFu);
     EXPECT_EQ(At(*image, 1, 2), 0x00FF00FFu);
@@ -231,7 +231,7 @@ TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
     rle8.compression = platform::BI_RLE8;
     rle8.pixels = {2, 3, 0, 3, 1, 2, 1, 0, 0, 1}; // run of two 3s, absolute 1 2 1 (padded), end of picture
     const auto eight = picture::ReadModernBmp(BuildBmp(rle8));
-    ASSERT_TRUE(eight) << eight.Reason();
+    ASSERT_TRUE(eight) << eight.Diagnostic();
     EXPECT_EQ(At(*eight, 0, 2), 0x0000FFFFu);
     EXPECT_EQ(At(*eight, 2, 2), 0xFF0000FFu);
     EXPECT_EQ(At(*eight, 4, 2), 0xFF0000FFu);
@@ -266,7 +266,7 @@ TEST(ModernBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
         for (int k = 0; k < 4; ++k)
             b.pixels.push_back(static_cast<std::uint8_t>(c.pixel >> (8 * k)));
         const auto image = picture::ReadModernBmp(BuildBmp(b));
-        ASSERT_TRUE(image) << image.Reason();
+        ASSERT_TRUE(image) << image.Diagnostic();
         EXPECT_EQ(At(*image, 0, 0), c.expected);
     }
     // 16 bits, 5-6-5 with a 1-bit-free layout: every channel widened with rounding.
@@ -279,7 +279,7 @@ TEST(ModernBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
     b.masks = {0xF800, 0x07E0, 0x001F, 0};
     b.pixels = {0xFF, 0xFF, 0x10, 0x84}; // white; 10000 100000 10000
     const auto image = picture::ReadModernBmp(BuildBmp(b));
-    ASSERT_TRUE(image) << image.Reason();
+    ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(At(*image, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(At(*image, 1, 0), 0x848284FFu); // 16/31, 32/63, 16/31 of 255, rounded
 }
@@ -298,7 +298,7 @@ TEST(ModernBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
     for (const BmpBuild& b : {jpeg, rleWrongDepth, huge}) {
         const auto image = picture::ReadModernBmp(BuildBmp(b));
         EXPECT_FALSE(image);
-        EXPECT_FALSE(image.Reason().empty());
+        EXPECT_FALSE(image.Diagnostic().empty());
     }
     BmpBuild two;
     two.bitCount = 2;
@@ -307,7 +307,7 @@ TEST(ModernBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
     two.palette = {0x000000, 0x102030, 0x405060, 0x708090};
     two.pixels = {0b01101100, 0, 0, 0}; // bottom row 1, 2, 3; the top row missing
     const auto image = picture::ReadModernBmp(BuildBmp(two));
-    ASSERT_TRUE(image) << image.Reason();
+    ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(At(*image, 0, 1), 0x102030FFu);
     EXPECT_EQ(At(*image, 2, 1), 0x708090FFu);
     EXPECT_EQ(At(*image, 0, 0), 0u) << "a row the file does not hold stays transparent";
@@ -344,13 +344,13 @@ Bytes ClassicIcon(int size, std::uint8_t alpha)
 TEST(ModernIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
 {
     const auto withAlpha = picture::ReadIconImages(ClassicIcon(256, 0x90));
-    ASSERT_TRUE(withAlpha) << withAlpha.Reason();
+    ASSERT_TRUE(withAlpha) << withAlpha.Diagnostic();
     ASSERT_EQ(withAlpha->size(), 1u);
     EXPECT_EQ((*withAlpha)[0].width, 256) << "width byte 0 is 256";
     EXPECT_EQ(At((*withAlpha)[0], 0, 0), 0x10203090u) << "the alpha bytes rule over the mask";
 
     const auto zeroAlpha = picture::ReadIconImages(ClassicIcon(8, 0));
-    ASSERT_TRUE(zeroAlpha) << zeroAlpha.Reason();
+    ASSERT_TRUE(zeroAlpha) << zeroAlpha.Diagnostic();
     EXPECT_EQ(At((*zeroAlpha)[0], 0, 3) & 0xFF, 0u) << "masked";
     EXPECT_EQ(At((*zeroAlpha)[0], 7, 3), 0x102030FFu) << "not masked";
 }
@@ -360,7 +360,7 @@ TEST(ModernIcoReader, PngImagesAndBadEntries)
     const Bytes file = testsupport::IconOfOneImage(
         2, testsupport::MakePng(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
     const auto images = picture::ReadIconImages(file);
-    ASSERT_TRUE(images) << images.Reason();
+    ASSERT_TRUE(images) << images.Diagnostic();
     EXPECT_EQ(At((*images)[0], 1, 1), 0x0D0E0F10u);
 
     Bytes beyond = file;
@@ -372,7 +372,7 @@ TEST(ModernIcoReader, PngImagesAndBadEntries)
     for (const Bytes& bad : {beyond, wrongWidth, badPng}) {
         const auto refused = picture::ReadIconImages(bad);
         EXPECT_FALSE(refused);
-        EXPECT_NE(refused.Reason().find("Icon image 0"), std::string::npos) << refused.Reason();
+        EXPECT_NE(refused.Diagnostic().find("Icon image 0"), std::string::npos) << refused.Diagnostic();
     }
 }
 

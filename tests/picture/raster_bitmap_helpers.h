@@ -4,6 +4,7 @@
 // without changing them.
 
 #include "picture/raster_bitmap.h"
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_types.h"
 
@@ -25,6 +26,7 @@ using platform::HDC;
 using platform::HGDIOBJ;
 using platform::RGB;
 using platform::RGBQUAD;
+using platform::RowSizeOf;
 using picture::TRasterBitmap;
 using picture::TRasterFormat;
 
@@ -224,7 +226,7 @@ inline COLORREF ColourAt(const TRasterBitmap& bitmap, int x, int y)
 {
     const BITMAPINFOHEADER& header = bitmap.Header()->bmiHeader;
     const std::int32_t height = std::abs(header.biHeight);
-    const std::int32_t rowSize = static_cast<std::int32_t>(picture::RowSizeOf(header.biWidth, header.biBitCount));
+    const std::int32_t rowSize = static_cast<std::int32_t>(platform::RowSizeOf(header.biWidth, header.biBitCount));
     const std::uint8_t* row = bitmap.Bits() + (header.biHeight < 0 ? y : height - 1 - y) * rowSize;
     const std::uint32_t raw = RawAt(header, row, x);
     if (header.biBitCount <= 8)

@@ -76,10 +76,10 @@ TEST_P(AtomicFileStream, CommitReplacesTheTargetWithExactlyTheBytesWritten)
     ::chmod(target.c_str(), 0640);
 
     TAtomicFileStream stream(target, GetParam());
-    ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+    ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
     EXPECT_EQ(Put(stream, "new bytes"), 9);
     EXPECT_EQ(ReadText(target), std::string(5000, 'x')) << "the target is untouched until Commit";
-    ASSERT_TRUE(stream.Commit()) << stream.Error();
+    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
 
     EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"target.ico", "new bytes"}}));
     EXPECT_EQ(ModeOf(target), 0640u) << "a replaced file keeps its permissions";
@@ -92,7 +92,7 @@ TEST_P(AtomicFileStream, ANewFileGetsTheModeOfAnyNewFile)
     {
         TAtomicFileStream stream(folder / "fresh.ico", GetParam());
         Put(stream, "abc");
-        EXPECT_TRUE(stream.Commit()) << stream.Error();
+        EXPECT_TRUE(stream.Commit()) << stream.Diagnostic();
     }
     ::umask(saved);
     EXPECT_EQ(ModeOf(folder / "fresh.ico"), 0640u);
@@ -107,7 +107,7 @@ TEST_P(AtomicFileStream, WithoutCommitTheTargetStaysAsItWas)
         SCOPED_TRACE(name);
         {
             TAtomicFileStream stream(folder / name, GetParam());
-            ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+            ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
             Put(stream, "partial");
         }
         EXPECT_EQ(folder.Snapshot(), before);
@@ -128,7 +128,7 @@ TEST_P(AtomicFileStream, EveryWriteCutsTheFileAtThePosition)
     char back[6] = {};
     EXPECT_EQ(stream.Read(back, 6), 6);
     EXPECT_EQ(std::string(back, 6), "0123ab");
-    ASSERT_TRUE(stream.Commit()) << stream.Error();
+    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
     EXPECT_EQ(ReadText(folder / "cut.bin"), "0123ab");
 }
 
@@ -145,14 +145,14 @@ TEST_P(AtomicFileStream, PlacesThatCannotTakeAFileLeaveNothingBehind)
         SCOPED_TRACE(name);
         TAtomicFileStream stream(folder / name, GetParam());
         EXPECT_FALSE(stream.IsOpen());
-        EXPECT_NE(stream.Error(), "");
+        EXPECT_NE(stream.Diagnostic(), "");
         if (std::string_view(name).ends_with("fifo.ico") || std::string_view(name).ends_with("socket.ico")) {
-            EXPECT_NE(stream.Error().find("not a regular file"), std::string::npos) << stream.Error();
+            EXPECT_NE(stream.Diagnostic().find("not a regular file"), std::string::npos) << stream.Diagnostic();
         }
         EXPECT_EQ(Put(stream, "abc"), 0);
         EXPECT_TRUE(stream.WriteFailed());
         EXPECT_FALSE(stream.Commit());
-        EXPECT_NE(stream.Error(), "");
+        EXPECT_NE(stream.Diagnostic(), "");
         EXPECT_EQ(folder.Snapshot(), before);
     }
 }
@@ -166,7 +166,7 @@ TEST_P(AtomicFileStream, AReadOnlyFolderLeavesNothingBehind)
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     TAtomicFileStream stream(folder / "x.ico", GetParam());
     EXPECT_FALSE(stream.IsOpen());
-    EXPECT_NE(stream.Error().find("ermission"), std::string::npos) << stream.Error();
+    EXPECT_NE(stream.Diagnostic().find("ermission"), std::string::npos) << stream.Diagnostic();
     EXPECT_FALSE(stream.Commit());
     EXPECT_TRUE(folder.Snapshot().empty());
 }
@@ -184,7 +184,7 @@ TEST_P(AtomicFileStream, AReadOnlyTargetIsNotReplaced)
     EXPECT_FALSE(stream.IsOpen());
     EXPECT_EQ(Put(stream, "abc"), 0);
     EXPECT_FALSE(stream.Commit());
-    EXPECT_NE(stream.Error().find("ermission"), std::string::npos) << stream.Error();
+    EXPECT_NE(stream.Diagnostic().find("ermission"), std::string::npos) << stream.Diagnostic();
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
@@ -195,7 +195,7 @@ TEST_P(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     const auto before = folder.Snapshot();
 
     TAtomicFileStream stream(folder / "kept.ico", GetParam());
-    ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+    ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
     std::int64_t written = 0;
     {
         const qvtest::FileSizeLimit limit(100); // as a full disk would
@@ -204,7 +204,7 @@ TEST_P(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     EXPECT_EQ(written, 100);
     EXPECT_TRUE(stream.WriteFailed());
     EXPECT_FALSE(stream.Commit());
-    EXPECT_NE(stream.Error(), "");
+    EXPECT_NE(stream.Diagnostic(), "");
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
@@ -216,7 +216,7 @@ TEST_P(AtomicFileStream, ReplacingThroughALinkChangesTheFileItNames)
 
     TAtomicFileStream stream(folder / "link.ico", GetParam());
     Put(stream, "new");
-    ASSERT_TRUE(stream.Commit()) << stream.Error();
+    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
 
     EXPECT_EQ(folder.Snapshot(),
               (std::map<std::string, std::string>{{"real.ico", "new"}, {"link.ico", "-> real.ico"}}));
@@ -235,7 +235,7 @@ TEST_P(AtomicFileStream, TheTemporaryFileHasANameOnlyWhenAskedFor)
     }
     WriteText(folder / "old.ico", "old");
     TAtomicFileStream stream(folder / "old.ico", GetParam());
-    ASSERT_TRUE(stream.IsOpen()) << stream.Error();
+    ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
     Put(stream, "new");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
@@ -248,9 +248,9 @@ TEST_P(AtomicFileStream, TheTemporaryFileHasANameOnlyWhenAskedFor)
         EXPECT_EQ(fs::path(stream.TemporaryPath()).parent_path(), folder.path());
         EXPECT_EQ(fs::path(stream.TemporaryPath()).filename().string().front(), '.');
     }
-    ASSERT_TRUE(stream.Flush()) << stream.Error();
+    ASSERT_TRUE(stream.Flush()) << stream.Diagnostic();
     EXPECT_EQ(ReadText(folder / "old.ico"), "old") << "a flush alone changes nothing";
-    ASSERT_TRUE(stream.Publish()) << stream.Error();
+    ASSERT_TRUE(stream.Publish()) << stream.Diagnostic();
     EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"old.ico", "new"}}));
 }
 

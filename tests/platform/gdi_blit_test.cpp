@@ -14,8 +14,6 @@ using namespace platform;
 using namespace gdi_test;
 
 const COLORREF kMarker = RGB(0x5B, 0x5B, 0x5B);
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
 
 std::vector<int> Tags(const Grid& grid) { return gdi_test::Tags(grid, kMarker); }
 

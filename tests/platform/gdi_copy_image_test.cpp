@@ -10,8 +10,6 @@ namespace {
 using namespace platform;
 using namespace gdi_test;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
 
 class GdiCopyImage : public testing::TestWithParam<int> {};
 

@@ -14,8 +14,6 @@ namespace {
 using namespace platform;
 using namespace gdi_test;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kMarker = RGB(0x5B, 0x5B, 0x5B);
 
 const DibFormat kAllFormats[] = {kDib1,  kDib4,  kDib8,  kDib555,     kDib565,

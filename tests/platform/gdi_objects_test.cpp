@@ -134,6 +134,26 @@ TEST(GdiContext, ColoursAndStretchModeReturnThePreviousValue)
     EXPECT_EQ(GetStretchBltMode(other), BLACKONWHITE);
 }
 
+TEST(GdiHandles, LiveObjectCountFollowsEveryKindButTheStockBitmap)
+{
+    const std::size_t start = LiveObjectCount();
+    const HBITMAP bitmap = MakeDeviceBitmap(2, 2);
+    const HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    const HDC memory = CreateCompatibleDC(HDC{}); // holds the stock bitmap, which is not counted
+    const HDC screen = GetDC(0);
+    const ICONINFO info{true, 0, 0, bitmap, {}};
+    const HICON icon = CreateIconIndirect(&info);
+    ASSERT_TRUE(bitmap && brush && memory && screen && icon);
+    EXPECT_EQ(LiveObjectCount(), start + 5);
+
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_EQ(ReleaseDC(0, screen), 1);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(LiveObjectCount(), start);
+}
+
 TEST(GdiContext, SystemColours)
 {
     EXPECT_EQ(Px(GetSysColor(COLOR_BTNFACE)), RGB(0xF0, 0xF0, 0xF0));

@@ -18,8 +18,6 @@ using namespace gdi_test;
 
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
 
 TEST(GdiSection, FirstRowInMemoryIsTheBottomUnlessTopDown)
 {

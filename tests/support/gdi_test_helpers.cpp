@@ -48,7 +48,7 @@ MemDC::~MemDC()
         DeleteDC(dc_);
 }
 
-HDC Screen() { return GetDC(0); }
+ScreenDc Screen() { return {}; }
 
 HBITMAP MakeDeviceBitmap(int width, int height) { return CreateCompatibleBitmap(Screen(), width, height); }
 

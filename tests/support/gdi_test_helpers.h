@@ -5,6 +5,7 @@
 // raster layer put into memory without asking the raster layer.
 
 #include "platform/gdi.h"
+#include "platform/gdi_scope.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace gdi_test {
+
+inline constexpr platform::COLORREF kWhite = 0xFFFFFF;
+inline constexpr platform::COLORREF kBlack = 0x000000;
 
 using platform::COLORREF;
 
@@ -69,7 +73,8 @@ private:
     platform::HDC dc_;
 };
 
-platform::HDC Screen();
+// The screen context, released at the end of the full expression that uses it.
+platform::ScreenDc Screen();
 // A device-dependent bitmap of the display depth.
 platform::HBITMAP MakeDeviceBitmap(int width, int height);
 // A monochrome device-dependent bitmap.

@@ -159,4 +159,17 @@ Bytes PngPayload(int size)
     return png;
 }
 
+Bytes IconOfWidths(const std::vector<int>& widths)
+{
+    IcoFileFixture file;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        IcoImageFixture image;
+        image.size = widths[i];
+        const std::uint32_t argb = 0xFF000000u | (0x10u * static_cast<std::uint32_t>(i + 1) << 8);
+        image.pixel = [argb](int, int) { return argb; };
+        file.images.push_back(image);
+    }
+    return MakeIco(file);
+}
+
 } // namespace testsupport

@@ -58,6 +58,10 @@ Bytes MakeIcoImage(const IcoImageFixture& image);
 // The whole file: directory, entries, then the images in order.
 Bytes MakeIco(const IcoFileFixture& file);
 
+// Images of the given widths, each one solid colour of its own, all opaque;
+// image i is green 16 (i + 1).
+Bytes IconOfWidths(const std::vector<int>& widths);
+
 // A single-image icon of `size` pixels, 32 bits, every pixel `argb` (0xAARRGGBB), all opaque.
 Bytes SolidIco(int size, std::uint32_t argb);
 
