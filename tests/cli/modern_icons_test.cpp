@@ -135,15 +135,21 @@ TEST_F(ModernIcons, AlphaIsWrittenWithTheAndMaskWhereAlphaIsBelowHalf)
     }
 }
 
-// Premultiplied RGBA of `image` inside `where`, against Pillow's box scaling of
-// `picture` to the same size: mean and largest difference. Pillow's box takes
-// whole source pixels where ours takes fractions of the edge ones, so the two
-// agree this closely on photographs and soft shading reduced a few times or
-// more; hard edges reduced by small factors differ by more.
-void ExpectNearPillowBox(const RgbaImage& icon, int left, int top, int width, int height, const std::string& picture)
+// Premultiplied RGBA of `icon` inside the fitted rectangle against what the
+// helper `script` makes of `picture` at the same size: mean and largest
+// difference, against the limits given.
+struct Reference {
+    const char* script;
+    double meanLimit;
+    int largestLimit;
+};
+
+void ExpectNear(const Reference& reference, const RgbaImage& icon, int left, int top, int width, int height,
+                const std::string& picture)
 {
-    const qvtest::PilImage pil = qvtest::RunPilScript(
-        "pil_rgba_reference.py", {picture, std::to_string(width), std::to_string(height)}, 4);
+    SCOPED_TRACE(reference.script);
+    const qvtest::PilImage pil =
+        qvtest::RunPilScript(reference.script, {picture, std::to_string(width), std::to_string(height)}, 4);
     ASSERT_EQ(pil.status, qvtest::PilImage::Status::Decoded) << pil.message;
     double sum = 0;
     int largest = 0, count = 0;
@@ -159,23 +165,56 @@ void ExpectNearPillowBox(const RgbaImage& icon, int left, int top, int width, in
                 ++count;
             }
         }
-    EXPECT_LE(sum / count, 1.0);
-    EXPECT_LE(largest, 8);
+    EXPECT_LE(sum / count, reference.meanLimit);
+    EXPECT_LE(largest, reference.largestLimit);
 }
 
-TEST_F(ModernIcons, AreaScalingIsNearPillowsBoxOfTheWholePicture)
+// Pillow's box filter takes whole source pixels, each by where its centre
+// falls; area scaling takes the part of each edge pixel that the output pixel
+// covers. The two agree on photographs and soft shading, and on anything
+// reduced by a whole factor. Hard edges reduced by a fraction differ by up to
+// a hundred levels, so there an exact area average in Python is the reference:
+// ours differs from it by rounding only.
+const Reference kPillowBox{"pil_rgba_reference.py", 1.0, 8};
+const Reference kExactArea{"area_reference.py", 0.25, 1};
+
+// Stripes and checks of 1 to 3 pixels, opaque, half and fully transparent.
+Bytes HardEdgedPng(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> rgba;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if ((x / 3 + y / 2) % 2)
+                rgba.insert(rgba.end(), {255, 0, 0, 255});
+            else if (x % 7 == 0)
+                rgba.insert(rgba.end(), {0, 0, 255, 0});
+            else if (y % 5 == 0)
+                rgba.insert(rgba.end(), {0, 255, 0, 128});
+            else
+                rgba.insert(rgba.end(), {250, 250, 250, 255});
+        }
+    return testsupport::MakePng(width, height, rgba);
+}
+
+TEST_F(ModernIcons, AreaScalingMatchesPillowsBoxAndAnExactAreaAverage)
 {
     std::string why;
     const std::vector<std::string> names = testsupport::MakeModernFixtures(temp.path(), why);
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
+    temp.WriteFile("hard-100x75.png", HardEdgedPng(100, 75));
+    temp.WriteFile("hard-96x72.png", HardEdgedPng(96, 72));
     const struct {
         const char* picture;
         int size, left, top, width, height; // the fitted picture in the icon
+        const Reference& reference;
     } cases[] = {
-        {"soft.png", 48, 0, 8, 48, 32},     // alpha averaged premultiplied
-        {"photo.jpg", 48, 0, 6, 48, 36},    // decoded at 2/8 by libjpeg first
-        {"photo.jpg", 128, 0, 16, 128, 96}, // at 4/8
+        {"soft.png", 48, 0, 8, 48, 32, kPillowBox},      // alpha averaged premultiplied
+        {"photo.jpg", 48, 0, 6, 48, 36, kPillowBox},     // decoded at 2/8 by libjpeg first
+        {"photo.jpg", 128, 0, 16, 128, 96, kPillowBox},  // at 4/8
+        {"hard-96x72.png", 48, 0, 6, 48, 36, kPillowBox}, // halved: whole pixels either way
+        {"hard-100x75.png", 48, 0, 6, 48, 36, kExactArea}, // by 2.08: fractions of edge pixels
+        {"hard-100x75.png", 16, 0, 2, 16, 12, kExactArea}, // by 6.25
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.picture) + " at " + std::to_string(c.size));
@@ -184,7 +223,7 @@ TEST_F(ModernIcons, AreaScalingIsNearPillowsBoxOfTheWholePicture)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::vector<RgbaImage> images = ReadBack(temp / "area.ico");
         ASSERT_EQ(images.size(), 1u);
-        ExpectNearPillowBox(images[0], c.left, c.top, c.width, c.height, temp / c.picture);
+        ExpectNear(c.reference, images[0], c.left, c.top, c.width, c.height, temp / c.picture);
     }
 }
 
