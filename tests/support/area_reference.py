@@ -10,7 +10,7 @@ Prints the result in premultiplied RGBA as pil_rows prints, and exits 0; exits
 """
 import sys
 
-from pil_rows import print_rows
+from pil_rows import print_decoded
 
 try:
     from PIL import Image
@@ -36,13 +36,7 @@ def spans(source, target):
     return result
 
 
-def main(path, width, height):
-    try:
-        with Image.open(path) as opened:
-            picture = opened.convert("RGBA")
-    except Exception as error:  # PIL signals refusal with many exception types
-        print(f"{type(error).__name__}: {error}")
-        return 2
+def area_average(picture, width, height):
     source_width, source_height = picture.size
     data = picture.tobytes()
     premultiplied = []
@@ -64,8 +58,16 @@ def main(path, width, height):
                     for c in range(4):
                         sums[c] += pixel[c] * weight
             out.extend(min(255, int(s / area + 0.5)) for s in sums)
-    print_rows(bytes(out), width, height, 4)
-    return 0
+    return Image.frombytes("RGBA", (width, height), bytes(out))
+
+
+def main(path, width, height):
+    def decode():
+        with Image.open(path) as opened:
+            picture = opened.convert("RGBA")
+        return area_average(picture, width, height)
+
+    return print_decoded(decode, 4)
 
 
 if __name__ == "__main__":

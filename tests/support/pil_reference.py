@@ -8,7 +8,7 @@ when PIL refuses the file, 3 when PIL cannot be imported.
 """
 import sys
 
-from pil_rows import print_rows
+from pil_rows import print_decoded
 
 try:
     from PIL import Image
@@ -18,16 +18,11 @@ except ImportError as error:
 
 
 def main(path):
-    try:
+    def decode():
         with Image.open(path) as picture:
-            rgb = picture.convert("RGB")
-    except Exception as error:  # PIL signals refusal with many exception types
-        print(f"{type(error).__name__}: {error}")
-        return 2
-    width, height = rgb.size
-    data = rgb.tobytes()
-    print_rows(data, width, height, 3)
-    return 0
+            return picture.convert("RGB")
+
+    return print_decoded(decode, 3)
 
 
 if __name__ == "__main__":

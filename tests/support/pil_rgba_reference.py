@@ -11,7 +11,7 @@ Exits 2 with PIL's message when PIL refuses the file, 3 when PIL cannot be impor
 """
 import sys
 
-from pil_rows import print_rows
+from pil_rows import print_decoded
 
 try:
     from PIL import Image
@@ -29,19 +29,13 @@ def rgba(picture):
 
 
 def main(path, size):
-    try:
+    def decode():
         with Image.open(path) as opened:
             opened.load()
             picture = rgba(opened)
-            if size:
-                picture = picture.convert("RGBa").resize(size, Image.BOX)
-    except Exception as error:  # PIL signals refusal with many exception types
-        print(f"{type(error).__name__}: {error}")
-        return 2
-    width, height = picture.size
-    data = picture.tobytes()
-    print_rows(data, width, height, 4)
-    return 0
+        return picture.convert("RGBa").resize(size, Image.BOX) if size else picture
+
+    return print_decoded(decode, 4)
 
 
 if __name__ == "__main__":
