@@ -65,6 +65,63 @@ private:
     std::deque<std::pair<std::size_t, ConversionResult>> finished_;
 };
 
+// Converts every picture on `options.jobs` threads (by default one per
+// available processor), each icon committed by the committer's thread, and
+// reports each picture as it finishes, from this thread only so that lines
+// never mix.
+template <typename Report>
+void ConvertInParallel(const Options& options, const std::vector<std::string>& icons,
+                       const std::vector<std::optional<std::size_t>>& clashes, MessageSink& messages,
+                       const Report& report)
+{
+    const std::size_t total = options.pictures.size();
+    const std::size_t jobs = std::min(
+        options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : std::min<std::size_t>(AvailableProcessors(), kMaxJobs),
+        total);
+    FinishedQueue finished;
+    // Each picture is converted by one job from start to end, in its own
+    // memory; the icons go to the committer, which reports them once they are on the disk.
+    // The more icons wait, the more share one commit of the file system's
+    // journal, which costs as much for one file as for many. Each holds
+    // only an open file, its bytes being on their way to the disk.
+    IconCommitter committer(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
+        finished.Put(index, std::move(result));
+    });
+    std::atomic<std::size_t> next{0};
+    const auto convert = [&] {
+        for (std::size_t i = next++; i < total; i = next++) {
+            if (clashes[i]) {
+                finished.Put(i, {false, "its icon " + icons[i] + " would replace the icon of " +
+                                            options.pictures[*clashes[i]] + ", given before it"});
+                continue;
+            }
+            PendingIcon pending =
+                WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
+            if (pending.file) {
+                committer.Submit(i, icons[i], std::move(pending.file));
+            } else {
+                finished.Put(i, std::move(pending.result));
+            }
+        }
+    };
+    std::vector<std::jthread> workers;
+    workers.reserve(jobs);
+    for (std::size_t j = 0; j < jobs; ++j) {
+        workers.emplace_back(convert);
+    }
+
+    ProgressLine progress(messages.out, messages.terminal && !options.quiet, total, messages.columns);
+    for (std::size_t done = 1; done <= total; ++done) {
+        const auto [index, result] = finished.Take();
+        if (!result.converted) {
+            progress.Clear();
+        }
+        report(index, result);
+        progress.Show(done, options.pictures[index]);
+    }
+    progress.Clear();
+}
+
 } // namespace
 
 int ConvertPictures(const Options& options, MessageSink messages)
@@ -79,55 +136,21 @@ int ConvertPictures(const Options& options, MessageSink messages)
     // be a file on disk that the later picture cannot tell from an old icon.
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
-    const std::size_t jobs = std::min(
-        options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : std::min<std::size_t>(AvailableProcessors(), kMaxJobs),
-        total);
-    FinishedQueue finished;
     std::size_t failed = 0;
-    {
-        // Each picture is converted by one job from start to end, in its own
-        // memory; the icons go to the committer, which reports them once they are on the disk.
-        // The more icons wait, the more share one commit of the file system's
-        // journal, which costs as much for one file as for many. Each holds
-        // only an open file, its bytes being on their way to the disk.
-        IconCommitter committer(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
-            finished.Put(index, std::move(result));
-        });
-        std::atomic<std::size_t> next{0};
-        const auto convert = [&] {
-            for (std::size_t i = next++; i < total; i = next++) {
-                if (clashes[i]) {
-                    finished.Put(i, {false, "its icon " + icons[i] + " would replace the icon of " +
-                                                options.pictures[*clashes[i]] + ", given before it"});
-                    continue;
-                }
-                PendingIcon pending =
-                    WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
-                if (pending.file) {
-                    committer.Submit(i, icons[i], std::move(pending.file));
-                } else {
-                    finished.Put(i, std::move(pending.result));
-                }
-            }
-        };
-        std::vector<std::jthread> workers;
-        workers.reserve(jobs);
-        for (std::size_t j = 0; j < jobs; ++j) {
-            workers.emplace_back(convert);
+    const auto report = [&](std::size_t index, const ConversionResult& result) {
+        if (!result.converted) {
+            ++failed;
+            messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.diagnostic << '\n';
         }
-
-        // Messages come from this thread only, so lines never mix.
-        ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
-        for (std::size_t done = 1; done <= total; ++done) {
-            const auto [index, result] = finished.Take();
-            if (!result.converted) {
-                ++failed;
-                progress.Clear();
-                messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.diagnostic << '\n';
-            }
-            progress.Show(done, options.pictures[index]);
-        }
-        progress.Clear();
+    };
+    if (total == 1) {
+        // One picture leaves nothing to overlap: converting and committing it
+        // on this thread spares the hand-offs between threads, each of which
+        // waits for a processor and costs more than it saves.
+        report(0, ConvertPicture(options.pictures[0], icons[0], options.sizes, !options.outputFolder.empty(),
+                                 options.icon));
+    } else {
+        ConvertInParallel(options, icons, clashes, messages, report);
     }
     if (failed > 0) {
         messages.out << failed << " of " << total << " pictures failed\n";
