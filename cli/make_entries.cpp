@@ -11,6 +11,7 @@
 #include "picture/picture_loader.h"
 #include "picture/png_reader.h"
 #include "picture/white_key.h"
+#include "platform/diagnostic.h"
 #include "platform/gdi.h"
 
 #include <algorithm>
@@ -34,19 +35,11 @@ MadeEntries Failed(std::string reason)
     return made;
 }
 
-std::string WithDetail(std::string reason, const std::string& detail)
-{
-    if (!detail.empty()) {
-        reason += ": " + detail;
-    }
-    return reason;
-}
-
 std::string CannotRead(PictureReader reader, const std::string& detail)
 {
     const std::string format(picture::ReaderName(reader));
     const char* const article = format == "ICO" ? "an " : "a ";
-    return WithDetail(std::string("cannot be read as ") + article + format + " picture", detail);
+    return platform::Explained(std::string("cannot be read as ") + article + format + " picture", detail);
 }
 
 std::string CannotMake(int size)
@@ -65,14 +58,14 @@ std::string NotShownReason(PictureReader reader, const picture::TPictureLoad& lo
     if (!load.Bitmap || load.Bitmap->IsEmpty()) {
         return CannotRead(reader, load.Diagnostic);
     }
-    return WithDetail("the picture cannot be drawn", load.Bitmap->Diagnostic());
+    return platform::Explained("the picture cannot be drawn", load.Bitmap->Diagnostic());
 }
 
 // Adds one stored image, or says why it could not be made.
 bool Add(MadeEntries& made, picture::Expected<convert::IconEntry> entry, int size)
 {
     if (!entry) {
-        made.failure = WithDetail(CannotMake(size), entry.Diagnostic());
+        made.failure = platform::Explained(CannotMake(size), entry.Diagnostic());
         return false;
     }
     made.entries.push_back(std::move(*entry));
@@ -132,7 +125,7 @@ MadeEntries FromWindowPicture(picture::TRasterBitmap& bitmap, std::span<const in
     }
     const picture::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(bitmap);
     if (!pixels) {
-        return Failed(WithDetail("the picture cannot be drawn", pixels.Diagnostic()));
+        return Failed(platform::Explained("the picture cannot be drawn", pixels.Diagnostic()));
     }
     return FromPixels(*pixels, sizes, onWhite, options);
 }
@@ -217,7 +210,7 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
         picture::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(*previews.captures[i]);
         previews.captures[i].reset();
         if (!pixels) {
-            return Failed(WithDetail(CannotMake(sizes[i]), pixels.Diagnostic()));
+            return Failed(platform::Explained(CannotMake(sizes[i]), pixels.Diagnostic()));
         }
         const platform::RECT r = convert::FittedRect(header->width, header->height, sizes[i]);
         for (std::int32_t y = 0; y < pixels->height; ++y) {

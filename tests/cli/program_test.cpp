@@ -9,6 +9,7 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/special_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ class CliProgram : public testing::Test {
 protected:
     std::string Write(const std::string& name, const testsupport::Bytes& bytes) { return temp.WriteFile(name, bytes); }
 
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
 };
 
 TEST_F(CliProgram, WritesOneImagePerSizeInTheOrderGivenBesideThePicture)
@@ -191,7 +192,7 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
         {"not a JPEG", {Write("text.jpg", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a JPEG picture"},
          temp / "text.ico"},
         {"JPEG-compressed BMP", {Write("jpeg-in.bmp", testsupport::MakeBmp(compressedAsJpeg))},
-         {"cannot be read as a BMP picture: ", "compression 4"}, temp / "jpeg-in.ico"},
+         {"cannot be read as a BMP picture: the bitmap cannot be read: compression 4"}, temp / "jpeg-in.ico"},
         {"PNG with a bad header CRC", {Write("bad-crc.png", badCrc)}, {"cannot be read as a PNG picture: "},
          temp / "bad-crc.ico"},
         {"output under a regular file",
