@@ -27,7 +27,7 @@ void TRasterBitmap::ConvertToMask(COLORREF color)
         BitBlt(maskDc, 0, 0, width_, height_, sourceDc, 0, 0, SRCCOPY);
         SetBkColor(sourceDc, previous);
     }
-    ReplaceStorage(storage::Device{storage::OwnedHandle(mask)});
+    ReplaceStorage(storage::Device{UniqueBitmap(mask)});
     kind_ = bkDevice;
 }
 

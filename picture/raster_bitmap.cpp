@@ -87,7 +87,7 @@ std::unique_ptr<TRasterBitmap> TRasterBitmap::CreateDeviceBitmap(std::int32_t wi
     if (width > 0 && height > 0) {
         const ScreenDc screen;
         if (const HBITMAP handle = CreateCompatibleBitmap(screen, width, height)) {
-            bitmap->storage_ = storage::Device{storage::OwnedHandle(handle)};
+            bitmap->storage_ = storage::Device{UniqueBitmap(handle)};
             bitmap->width_ = width;
             bitmap->height_ = height;
         }
@@ -166,7 +166,7 @@ bool TRasterBitmap::Assign(const TRasterBitmap* source)
             Clear();
             return false;
         }
-        storage_ = storage::Device{storage::OwnedHandle(copy)};
+        storage_ = storage::Device{UniqueBitmap(copy)};
         return true;
     }
     // The copy shares the source's pixels until either of them writes.
@@ -189,7 +189,7 @@ void TRasterBitmap::AdoptHandle(HBITMAP handle)
         return;
     width_ = description.bmWidth;
     height_ = description.bmHeight;
-    storage_ = storage::Device{storage::OwnedHandle(handle)};
+    storage_ = storage::Device{UniqueBitmap(handle)};
     kind_ = bkDevice;
 }
 
@@ -213,7 +213,7 @@ HBITMAP TRasterBitmap::GetHandle()
         diagnostic_ = "Can not create DIB section, error: " + std::to_string(code) + ", " + FormatSystemMessage(code);
         return {};
     }
-    storage_ = storage::InSection{std::move(memory->header), storage::OwnedHandle(section), memory->size};
+    storage_ = storage::InSection{std::move(memory->header), UniqueBitmap(section), memory->size};
     return section;
 }
 
@@ -228,7 +228,7 @@ HBITMAP TRasterBitmap::DetachHandle()
     if (section == nullptr) {
         // A device-dependent bitmap is handed over whole.
         if (auto* device = std::get_if<storage::Device>(&storage_))
-            device->handle.Release();
+            static_cast<void>(device->handle.Release());
         storage_ = storage::Empty{};
         return handle;
     }
@@ -236,7 +236,7 @@ HBITMAP TRasterBitmap::DetachHandle()
     TPixelBlock copy = ShareSectionPixels(handle);
     if (!copy)
         return {};
-    section->section.Release();
+    static_cast<void>(section->section.Release());
     storage_ = storage::InMemory{std::move(section->header), std::move(copy), section->size};
     return handle;
 }
@@ -415,7 +415,7 @@ void TRasterBitmap::ReformatToDevice(std::int32_t /*oldHeight*/)
         diagnostic_ = "No memory";
         return;
     }
-    storage::OwnedHandle owned(fresh);
+    UniqueBitmap owned(fresh);
     {
         const MemoryDc memory;
         Selection selection(memory, fresh);
@@ -458,7 +458,7 @@ void TRasterBitmap::ReformatToIndependent(std::int32_t oldHeight)
         return;
     }
     block = {};
-    storage::OwnedHandle section(CreateDIBSection(memory, header.get(), DIB_RGB_COLORS, nullptr));
+    UniqueBitmap section(CreateDIBSection(memory, header.get(), DIB_RGB_COLORS, nullptr));
     if (!section.Get()) {
         Clear();
         diagnostic_ = "No memory";

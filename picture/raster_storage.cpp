@@ -5,12 +5,6 @@
 
 namespace picture::storage {
 
-void OwnedHandle::Reset()
-{
-    if (handle_)
-        platform::DeleteObject(Release());
-}
-
 platform::HBITMAP HandleOf(const State& state)
 {
     if (const auto* section = std::get_if<InSection>(&state))

@@ -4,40 +4,15 @@
 // device-dependent bitmap. One value says which, so no combination of fields
 // can disagree with another.
 
+#include "platform/gdi_scope.h"
 #include "platform/gdi_types.h"
 #include "platform/pixel_block.h"
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <variant>
 
 namespace picture::storage {
-
-// A GDI bitmap that is deleted with its owner. The owner deselects it from
-// every device context first: a selected bitmap cannot be deleted.
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(platform::HBITMAP handle) : handle_(handle) {}
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
-    OwnedHandle& operator=(OwnedHandle&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            handle_ = other.Release();
-        }
-        return *this;
-    }
-    ~OwnedHandle() { Reset(); }
-
-    platform::HBITMAP Get() const { return handle_; }
-    platform::HBITMAP Release() { return std::exchange(handle_, platform::HBITMAP{}); }
-    void Reset();
-
-private:
-    platform::HBITMAP handle_{};
-};
 
 struct Empty {};
 
@@ -53,12 +28,14 @@ struct InMemory {
 // section's own.
 struct InSection {
     std::unique_ptr<platform::BITMAPINFO> header;
-    OwnedHandle section;
+    // Deleted with the state; the owner deselects it from every device context
+    // first, since a selected bitmap cannot be deleted.
+    platform::UniqueBitmap section;
     std::int32_t size = 0;
 };
 
 struct Device {
-    OwnedHandle handle;
+    platform::UniqueBitmap handle; // deselected first, as the section
 };
 
 using State = std::variant<Empty, InMemory, InSection, Device>;
