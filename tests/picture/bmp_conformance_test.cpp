@@ -2,10 +2,13 @@
 // programs. Each file is classified from its own header bytes by the reading
 // rules (loads or fails, and what a load leaves in the bitmap), loaded with
 // TRasterBitmap::LoadFromFile, and its pixels are compared through ReadPixel
-// with an independent decoder, Python's PIL.
+// with an independent decoder, Python's PIL. A reviewed table of every file's
+// outcome (bmp_public_outcomes.h) stands beside the classification, so that a
+// mistake the two share cannot pass.
 
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
+#include "tests/picture/bmp_public_outcomes.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/public_testdata.h"
 
@@ -421,6 +424,14 @@ void CheckPixels(TRasterBitmap& bitmap, const Expectation& expected, const fs::p
                         << precision[1] << "/" << precision[2] << ":" << first.str();
 }
 
+const bmp_public::ReviewedOutcome* ReviewedOutcomeOf(const std::string& file)
+{
+    for (const bmp_public::ReviewedOutcome& row : bmp_public::kReviewedOutcomes)
+        if (row.file == file)
+            return &row;
+    return nullptr;
+}
+
 class BmpConformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BmpConformance, LoadsAsItsHeaderSays)
@@ -436,6 +447,19 @@ TEST_P(BmpConformance, LoadsAsItsHeaderSays)
     bitmap.LoadFromFile(path.string());
     const std::string outcome = OutcomeText(bitmap);
     qvtest::PrintOutcome(GetParam(), outcome);
+
+    const bmp_public::ReviewedOutcome* reviewed = ReviewedOutcomeOf(GetParam());
+    if (reviewed == nullptr) {
+        ADD_FAILURE() << GetParam() << " has no row in the reviewed outcomes: add one, worked out from its header";
+    } else {
+        EXPECT_EQ(outcome, reviewed->outcome) << "reviewed: " << reviewed->why;
+        const bool reviewedLoads = reviewed->outcome.starts_with("loads");
+        if (expected.outcome != Outcome::FailsOrLoads) {
+            EXPECT_EQ(expected.outcome == Outcome::Loads, reviewedLoads)
+                << "the classification (" << (expected.why.empty() ? "loads" : expected.why)
+                << ") disagrees with the reviewed outcome: " << reviewed->why;
+        }
+    }
 
     if (expected.outcome == Outcome::Fails) {
         EXPECT_TRUE(bitmap.IsEmpty()) << "must fail: " << expected.why;
@@ -455,6 +479,14 @@ TEST_P(BmpConformance, LoadsAsItsHeaderSays)
     if (HasFatalFailure())
         return;
     CheckPixels(bitmap, expected, path);
+}
+
+TEST(BmpConformanceTable, EveryReviewedFileIsInThePublicFolder)
+{
+    if (!fs::is_directory(kBmpRoot))
+        GTEST_SKIP() << qvtest::NoPublicFiles("BMP", kBmpRoot, "BMP");
+    for (const bmp_public::ReviewedOutcome& row : bmp_public::kReviewedOutcomes)
+        EXPECT_TRUE(fs::is_regular_file(kBmpRoot / row.file)) << row.file << " is reviewed but missing";
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicFiles, BmpConformance, ::testing::ValuesIn(qvtest::PublicFiles(kBmpRoot, {".bmp"})),
