@@ -1,4 +1,7 @@
-// The window's tests run on Qt's offscreen platform unless told otherwise.
+// The window's tests run on Qt's offscreen platform unless told otherwise,
+// and each also fails when it leaves raster objects behind.
+
+#include "tests/support/live_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -21,5 +24,6 @@ int main(int argc, char** argv)
     if (std::getenv("QV_CENTRING_PROBE") != nullptr)
         return guitest::RunCentringProbe();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::LiveObjectCheck);
     return RUN_ALL_TESTS();
 }

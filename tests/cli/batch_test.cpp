@@ -7,6 +7,7 @@
 #include "cli/progress.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -89,7 +90,7 @@ protected:
         other = temp.WriteFile("other.bmp", picture);
     }
 
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
     std::string good;
     std::string other;
 };

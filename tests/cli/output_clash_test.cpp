@@ -3,6 +3,7 @@
 
 #include "cli/output_clash.h"
 #include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ constexpr std::nullopt_t none = std::nullopt;
 
 TEST(CliOutputClash, EachLaterIconOfTheSameFileNamesTheFirst)
 {
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
     fs::create_directory(temp / "x");
     fs::create_directory_symlink(temp / "x", temp / "link");
     std::ofstream(temp / "x/real.ico") << "old icon";

@@ -1,6 +1,7 @@
 #include "tests/cli/program_run.h"
 
 #include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/temp_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -56,7 +57,7 @@ std::string ReadText(const std::string& path)
 
 ProgramRun RunConverter(const std::vector<std::string>& arguments)
 {
-    const schemetest::TempFolder streams;
+    const qvtest::TempFolder streams;
     const std::string out = streams / "stdout", err = streams / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -111,7 +112,7 @@ ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int
     cfmakeraw(&modes); // no "\n" to "\r\n" translation
     tcsetattr(slave, TCSANOW, &modes);
 
-    const schemetest::TempFolder streams;
+    const qvtest::TempFolder streams;
     const std::string out = streams / "stdout";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -21,6 +21,7 @@
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/pcx_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ std::vector<std::uint8_t> WindowIcon(const std::string& picture, int size, const
 }
 
 // An icon file of one size x size image, a red disc on white (transparent) corners.
-std::vector<std::uint8_t> IcoPicture(const schemetest::TempFolder& temp, int size)
+std::vector<std::uint8_t> IcoPicture(const qvtest::TempFolder& temp, int size)
 {
     const auto bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
     for (int y = 0; y < size; ++y)
@@ -97,7 +98,7 @@ std::vector<std::uint8_t> OnlyImagePixels(const std::vector<std::uint8_t>& file,
 
 TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
 {
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
     // White areas around a coloured middle, so the mask has both values.
     const auto framed = [](int w, int h) {
         return [=](int x, int y) {

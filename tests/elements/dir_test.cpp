@@ -2,6 +2,7 @@
 
 #include "elements/dir.h"
 #include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using elements::TData;
 using schemetest::SchemeHarness;
-using schemetest::TempFolder;
+using qvtest::TempFolder;
 
 // Sends the value to a folder maker's input.
 void CreateFolder(const TData& path)
@@ -72,20 +73,20 @@ TEST(Dir, EmptyTextAndTheRootChangeNothing)
 {
     const TempFolder temp;
     {
-        const CurrentFolder here(temp.Path());
+        const CurrentFolder here(temp.path().string());
         CreateFolder("");
         CreateFolder("/");
         CreateFolder("//");
         CreateFolder(TData());
     }
-    EXPECT_TRUE(fs::is_empty(temp.Path()));
+    EXPECT_TRUE(fs::is_empty(temp.path().string()));
 }
 
 TEST(Dir, RelativeNamesAreMadeInTheCurrentFolder)
 {
     const TempFolder temp;
     {
-        const CurrentFolder here(temp.Path());
+        const CurrentFolder here(temp.path().string());
         CreateFolder("top");
         CreateFolder("top/inner/");
         CreateFolder("other/deep");

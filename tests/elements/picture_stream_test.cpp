@@ -7,6 +7,7 @@
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/special_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ using ::testing::IsEmpty;
 using elements::TData;
 using platform::RGB;
 using schemetest::SchemeHarness;
-using schemetest::TempFolder;
+using qvtest::TempFolder;
 using testsupport::Bytes;
 
 // Red then blue, one row.

@@ -10,6 +10,7 @@
 #include "icon/icon_object.h"
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
+#include "tests/support/gdi_test_helpers.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ using platform::RGB;
 
 // The sizes of the size list.
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 72, 96, 128};
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+using gdi_test::kWhite;
 // The Debian packages of the readers below (the test packages of the set-up script).
 constexpr const char* kReaderPackages[] = {"imagemagick", "python3-pil", "icoutils", "netpbm"};
 

@@ -7,6 +7,7 @@
 #include "icon/icon_resource.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/gdi_test_helpers.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ using platform::COLORREF;
 using platform::HICON;
 using platform::RGB;
 using schemetest::SchemeHarness;
-using schemetest::TempFolder;
+using qvtest::TempFolder;
 
 using gdi_test::kWhite;
 using gdi_test::kBlack;
@@ -202,7 +203,7 @@ TEST_F(IconElement, NothingIsSavedWithoutAnIcon)
     auto empty = TRasterBitmap::CreateDeviceBitmap(0, 0);
     Send("doBitmapToIcon", TData::Bitmap(empty.get()));
     Send("doSave", TData::Text(folder / "empty.ico"));
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "neither save left a file";
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path().string())) << "neither save left a file";
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
 #include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/gdi_test_helpers.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ using picture::TRasterBitmap;
 using testsupport::JpegKind;
 using testsupport::JpegSpec;
 
-constexpr platform::COLORREF kWhite = 0xFFFFFF;
+using gdi_test::kWhite;
 constexpr int kSizes[] = {16, 48, 128, 256};
 
 JpegSpec Recipe(int width, int height, JpegKind kind, bool progressive = false, int lumaH = 2, int lumaV = 2)
@@ -96,7 +98,7 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
         {"ycck progressive", Recipe(1000, 17, JpegKind::Ycck, true)},
         {"one pixel", Recipe(1, 1, JpegKind::Ycc)},
     };
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.recipe.width) + " x " +
                      std::to_string(c.recipe.height));
@@ -112,7 +114,7 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
 // paths must fill it the same way, skipped rows or not.
 TEST(JpegStreamedPreview, TruncatedDataGivesTheFullDecodesPixels)
 {
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
     for (const JpegSpec& recipe : {Recipe(333, 201, JpegKind::Ycc), Recipe(17, 1000, JpegKind::Gray)}) {
         testsupport::Bytes bytes = testsupport::MakeJpeg(recipe);
         bytes.resize(bytes.size() * 3 / 5);
@@ -124,7 +126,7 @@ TEST(JpegStreamedPreview, TruncatedDataGivesTheFullDecodesPixels)
 // Whatever fails leaves the reason to the JPEG reader: nothing is painted.
 TEST(JpegStreamedPreview, PaintsNothingWhenThePictureCannotBeRead)
 {
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
     testsupport::Bytes header = testsupport::MakeJpeg(Recipe(40, 30, JpegKind::Ycc));
     header.resize(testsupport::FindFrame(header) + 4); // the frame header cut in the middle
     const struct {
@@ -135,7 +137,7 @@ TEST(JpegStreamedPreview, PaintsNothingWhenThePictureCannotBeRead)
         {"empty file", temp.WriteFile("empty.jpg", {})},
         {"not a JPEG", temp.WriteFile("text.jpg", {'h', 'e', 'l', 'l', 'o'})},
         {"header cut short", temp.WriteFile("cut.jpg", header)},
-        {"a folder", temp.Path()},
+        {"a folder", temp.path().string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,8 @@
 #include "platform/gdi_types.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/gdi_test_helpers.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ using picture::TRasterBitmap;
 using platform::COLORREF;
 using platform::RGB;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+using gdi_test::kWhite;
 
 // A different colour at every pixel of pictures up to 256 x 256, none of them white.
 COLORREF PictureColour(int x, int y)
@@ -53,7 +55,7 @@ TEST(PreviewToIco, A200By100PictureAt64GivesRows16To47OpaqueAndTheRestTransparen
 {
     constexpr int kSize = 64, kWidth = 200, kHeight = 100;
     constexpr int kTop = 16, kBottom = 48; // the fitted rows
-    schemetest::TempFolder temp;
+    qvtest::TempFolder temp;
 
     TRasterBitmap picture;
     picture.LoadFromFile(temp.WriteFile("picture.bmp", testsupport::bmp24(kWidth, kHeight, PictureColour)));

@@ -2,6 +2,7 @@
 // the pixels of one colour, from every kind of storage.
 
 #include "tests/picture/raster_bitmap_helpers.h"
+#include "tests/support/gdi_test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@ namespace {
 
 using namespace rbtest;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
+using gdi_test::kBlack;
+using gdi_test::kWhite;
 const COLORREF kNearWhite = RGB(254, 255, 255);
 
 // White, near-white, white in the first row; black, white, white-but-blue-254 in the second.

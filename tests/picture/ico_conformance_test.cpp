@@ -13,6 +13,7 @@
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/pil_icon_reference.h"
 #include "tests/support/public_testdata.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ COLORREF OverWhite(COLORREF color, unsigned alpha)
 // A copy of the file for PIL that says what the chosen image is: PIL reads
 // cursors only as plain bitmaps, finds the AND mask from the entry's byte
 // count, and takes alpha bytes only when the entry's bit count says 32.
-fs::path CopyForPil(const Bytes& file, const Expectation& e)
+fs::path CopyForPil(const Bytes& file, const Expectation& e, const qvtest::TempFolder& temp)
 {
     Bytes copy = file;
     copy[2] = 1;
@@ -185,10 +186,7 @@ fs::path CopyForPil(const Bytes& file, const Expectation& e)
     entry.wBitCount = e.header.biBitCount;
     entry.dwBytesInRes = static_cast<std::uint32_t>(e.imageLength);
     std::memcpy(copy.data() + 6 + 16 * e.chosen, &entry, sizeof entry);
-    const fs::path path = fs::temp_directory_path() / ("qv-ico-conformance-" + std::to_string(::getpid()) + ".ico");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(copy.data()), static_cast<std::streamsize>(copy.size()));
-    return path;
+    return temp.WriteFile("copy.ico", copy);
 }
 
 // The chosen image over white as the reading rules draw it on the default
@@ -205,10 +203,8 @@ Grid Reference(const Bytes& file, const fs::path& path, const Expectation& e, st
         source = "none (a mask without colour image)";
         return {};
     }
-    const fs::path copy = CopyForPil(file, e);
-    const qvtest::PilIconImage pil = qvtest::DecodeIconImageWithPil(copy, e.entry.dwImageOffset);
-    std::error_code ignored;
-    fs::remove(copy, ignored);
+    const qvtest::TempFolder temp("qv-ico-conformance-");
+    const qvtest::PilIconImage pil = qvtest::DecodeIconImageWithPil(CopyForPil(file, e, temp), e.entry.dwImageOffset);
     if (pil.status != qvtest::PilIconImage::Status::Decoded) {
         source = "none (PIL: " + pil.message + ")";
         if (pil.status == qvtest::PilIconImage::Status::Broken)

@@ -10,6 +10,7 @@
 #include "platform/stream.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/public_testdata.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,8 @@ std::optional<Reference> DecodeWithPcxToPpm(const Bytes& file, std::string& why)
 {
     Bytes patched = file;
     patched[2] = 1;
-    const fs::path temp = fs::temp_directory_path() / ("qv-pcx-conformance-" + std::to_string(::getpid()) + ".pcx");
-    std::ofstream(temp, std::ios::binary)
-        .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
-    const std::string command = "pcxtoppm '" + temp.string() + "' 2>/dev/null";
+    const qvtest::TempFolder temp("qv-pcx-conformance-");
+    const std::string command = "pcxtoppm '" + temp.WriteFile("patched.pcx", patched) + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     Bytes output;
     if (pipe) {
@@ -166,7 +165,6 @@ std::optional<Reference> DecodeWithPcxToPpm(const Bytes& file, std::string& why)
             output.insert(output.end(), buffer, buffer + got);
     }
     const int status = pipe ? pclose(pipe) : -1;
-    fs::remove(temp);
     const int code = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     if (code == 127) {
         why = "pcxtoppm is not installed (netpbm)";

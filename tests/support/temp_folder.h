@@ -16,12 +16,12 @@ namespace qvtest {
 class TempFolder {
 public:
     // The folder is named `prefix` and six random characters.
-    explicit TempFolder(std::string_view prefix);
+    explicit TempFolder(std::string_view prefix = "qv-test-");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
     // Writes `bytes` to the file `name` in the folder; returns its path.

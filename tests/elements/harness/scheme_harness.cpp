@@ -160,37 +160,6 @@ TData SchemeHarness::Ask(TElement& element, std::string_view value, std::uint16_
     return elements::Ask(elements::LinkTo(element, value, index));
 }
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-scheme-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder from " + pattern);
-    }
-    path_ = std::move(pattern);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::operator/(std::string_view relative) const
-{
-    return path_ + "/" + std::string(relative);
-}
-
-std::string TempFolder::WriteFile(std::string_view relative, const std::vector<std::uint8_t>& bytes) const
-{
-    const std::string path = *this / relative;
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    return path;
-}
-
 void EnsureQtApplication()
 {
     if (QCoreApplication::instance() != nullptr) {

@@ -134,26 +134,6 @@ private:
     std::vector<std::string> log_;
 };
 
-// A fresh folder in the system's temporary folder, removed with everything
-// in it at the end of the scope.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder's path, without a trailing "/".
-    const std::string& Path() const { return path_; }
-    // Path() + "/" + relative.
-    std::string operator/(std::string_view relative) const;
-    // Writes `bytes` to the file `relative` (its folder must exist); returns its path.
-    std::string WriteFile(std::string_view relative, const std::vector<std::uint8_t>& bytes) const;
-
-private:
-    std::string path_;
-};
-
 // The Qt application object the event loop and timers need; made once per process.
 void EnsureQtApplication();
 // Runs the event loop until `done` holds or `limit` has passed; returns whether `done` held.
