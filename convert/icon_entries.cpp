@@ -5,6 +5,7 @@
 #include "icon/icon_object.h"
 #include "picture/modern_ico_reader.h"
 #include "platform/atomic_file.h"
+#include "platform/dib_layout.h"
 #include "platform/stream.h"
 
 #include <cstring>
@@ -63,7 +64,7 @@ IconEntry ClassicEntry(const picture::RgbaImage& image)
 {
     const std::int32_t size = image.width;
     const auto rows = static_cast<std::size_t>(size);
-    const std::size_t maskRow = static_cast<std::size_t>((size + 31) / 32 * 4);
+    const auto maskRow = static_cast<std::size_t>(platform::RowSizeOf(size, 1));
     const std::size_t xorBytes = rows * rows * 4;
     platform::BITMAPINFOHEADER header{};
     header.biSize = sizeof header;

@@ -1,5 +1,7 @@
 #include "picture/dib_pixels.h"
 
+#include "platform/dib_layout.h"
+
 #include <bit>
 #include <string>
 
@@ -64,7 +66,7 @@ private:
 
 void DecodeRows(const DibLayout& layout, std::span<const std::uint8_t> data, PixelSink& sink)
 {
-    const std::int64_t rowBytes = DibRowBytes(layout.width, layout.bitCount);
+    const std::int64_t rowBytes = platform::RowSizeOf(layout.width, layout.bitCount);
     const std::int64_t rows = std::min<std::int64_t>(layout.height, static_cast<std::int64_t>(data.size()) / rowBytes);
     const Channel red(layout.masks.red), green(layout.masks.green), blue(layout.masks.blue), alpha(layout.masks.alpha);
     const int bits = layout.bitCount;
@@ -130,11 +132,6 @@ void DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, Pixe
 }
 
 } // namespace
-
-std::int64_t DibRowBytes(std::int64_t width, int bitCount)
-{
-    return (width * bitCount + 31) / 32 * 4;
-}
 
 BmpChannelMasks DefaultMasks(int bitCount)
 {

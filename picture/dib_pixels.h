@@ -38,7 +38,4 @@ Outcome CheckDibLayout(const DibLayout& layout);
 // beyond the table are black. A mask's value is scaled to 0..255, rounded.
 RgbaImage DecodeDib(const DibLayout& layout, std::span<const std::uint8_t> data);
 
-// Bytes of one uncompressed row.
-std::int64_t DibRowBytes(std::int64_t width, int bitCount);
-
 } // namespace picture

@@ -4,6 +4,7 @@
 #include "picture/file_bytes.h"
 #include "picture/ico_format.h"
 #include "picture/png_reader.h"
+#include "platform/dib_layout.h"
 
 #include <cstring>
 
@@ -18,7 +19,7 @@ constexpr std::uint16_t kIcoTypeCursor = 2;
 // Fully transparent where the AND mask has a 1.
 void ApplyAndMask(RgbaImage& image, std::span<const std::uint8_t> mask)
 {
-    const std::int64_t rowBytes = DibRowBytes(image.width, 1);
+    const std::int64_t rowBytes = platform::RowSizeOf(image.width, 1);
     for (std::int32_t row = 0; row < image.height; ++row) {
         const std::int32_t y = image.height - 1 - row;
         for (std::int32_t x = 0; x < image.width; ++x) {
@@ -81,8 +82,8 @@ Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool mask
         }
         at += entries * 4;
     }
-    const std::int64_t xorBytes = DibRowBytes(layout.width, layout.bitCount) * layout.height;
-    const std::int64_t andBytes = DibRowBytes(layout.width, 1) * layout.height;
+    const std::int64_t xorBytes = platform::RowSizeOf(layout.width, layout.bitCount) * layout.height;
+    const std::int64_t andBytes = platform::RowSizeOf(layout.width, 1) * layout.height;
     if (static_cast<std::int64_t>(at) + xorBytes > static_cast<std::int64_t>(image.size())) {
         return Failure{"its colour image is cut short"};
     }
