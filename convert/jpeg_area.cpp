@@ -3,6 +3,8 @@
 #include "convert/area_scaler.h"
 #include "picture/jpeg_decoding.h"
 #include "picture/jpeg_source.h"
+#include "platform/diagnostic.h"
+#include "platform/stream.h"
 
 #include <cstdio>
 #include <memory>
@@ -16,23 +18,18 @@ using picture::Failure;
 using picture::jpeg::RowForm;
 using picture::jpeg::TJpegDecompression;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // The decompression of one file, up to its header.
 struct OpenJpeg {
-    File file;
+    platform::UniqueStdioFile file;
     TJpegDecompression jpeg;
     std::optional<picture::jpeg::Layout> layout;
 };
 
 std::optional<Failure> Open(const std::string& path, OpenJpeg& open)
 {
-    open.file.reset(std::fopen(path.c_str(), "rb"));
+    open.file = platform::OpenRegularStdioFile(path);
     if (!open.file) {
-        return Failure{"cannot open the file"};
+        return Failure{platform::CannotOpenDiagnostic(errno)};
     }
     if (!open.jpeg.Run([&] {
             open.jpeg.Create(open.file.get());

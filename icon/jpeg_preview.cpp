@@ -15,8 +15,6 @@
 #include <new>
 #include <optional>
 
-#include <unistd.h>
-
 namespace icon {
 
 namespace {
@@ -26,25 +24,6 @@ using picture::jpeg::Layout;
 using picture::jpeg::RowForm;
 using picture::jpeg::TJpegDecompression;
 using platform::RECT;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The picture file for reading, or none; never blocks on a FIFO or a device.
-File OpenPicture(const std::string& path)
-{
-    const int fd = platform::OpenRegularFile(path);
-    if (fd < 0) {
-        return {};
-    }
-    File file(::fdopen(fd, "rb"));
-    if (!file) {
-        ::close(fd);
-    }
-    return file;
-}
 
 // One capture and the rectangle its picture is stretched into.
 struct Capture {
@@ -156,7 +135,7 @@ bool MoveTo(TJpegDecompression& jpeg, RowDib& scratch, const Layout& layout, JDI
 
 TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> sizes, platform::COLORREF background)
 {
-    const File file = OpenPicture(path);
+    const platform::UniqueStdioFile file = platform::OpenRegularStdioFile(path);
     if (!file) {
         return {};
     }

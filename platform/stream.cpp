@@ -176,6 +176,20 @@ int OpenRegularFile(const std::string& path)
     return fd;
 }
 
+UniqueStdioFile OpenRegularStdioFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return {};
+    }
+    UniqueStdioFile file(::fdopen(fd, "rb"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
 
 TFileStream::TFileStream(int fd, int openError) : fd_(fd), openError_(openError) {}
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,15 @@ inline constexpr int kNotRegularFile = ENODEV;
 // device is refused (kNotRegularFile), a folder too (EISDIR), and never waited
 // on. Returns the descriptor, or -1 with errno set.
 int OpenRegularFile(const std::string& path);
+
+struct StdioFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueStdioFile = std::unique_ptr<std::FILE, StdioFileCloser>;
+
+// The same as a stdio file, for libraries that read through one (libjpeg).
+// Empty with errno set when it cannot be opened.
+UniqueStdioFile OpenRegularStdioFile(const std::string& path);
 
 // A file opened for reading, shared for reading. A file that cannot be opened
 // reads as zero bytes, and so does anything but a regular file (see
