@@ -50,8 +50,8 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     }
 
     const MadeEntries made = MakeIconEntries(picture, sizes, options);
-    if (!made.failure.empty()) {
-        return NotWritten(Failed(made.failure));
+    if (!made.diagnostic.empty()) {
+        return NotWritten(Failed(made.diagnostic));
     }
 
     if (makeFolder) {

@@ -31,7 +31,7 @@ using picture::RgbaImage;
 MadeEntries Failed(std::string reason)
 {
     MadeEntries made;
-    made.failure = std::move(reason);
+    made.diagnostic = std::move(reason);
     return made;
 }
 
@@ -65,7 +65,7 @@ std::string NotShownReason(PictureReader reader, const picture::TPictureLoad& lo
 bool Add(MadeEntries& made, picture::Expected<convert::IconEntry> entry, int size)
 {
     if (!entry) {
-        made.failure = platform::Explained(CannotMake(size), entry.Diagnostic());
+        made.diagnostic = platform::Explained(CannotMake(size), entry.Diagnostic());
         return false;
     }
     made.entries.push_back(std::move(*entry));

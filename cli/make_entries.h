@@ -18,7 +18,7 @@ namespace cli {
 
 struct MadeEntries {
     std::vector<convert::IconEntry> entries; // one per size, in order
-    std::string failure;                     // why not, as a phrase after the picture's name; empty when made
+    std::string diagnostic;                  // why not, as a phrase after the picture's name; empty when made
 };
 
 MadeEntries MakeIconEntries(const std::string& picture, std::span<const int> sizes,
