@@ -9,11 +9,10 @@ namespace app {
 
 std::optional<std::string> CommandLinePicture(const std::string& argument)
 {
-    std::error_code error;
-    if (argument.empty() || !picture::HasPictureReader(argument) ||
-        !std::filesystem::is_regular_file(argument, error)) {
+    if (argument.empty() || !picture::HasPictureReader(argument) || picture::PictureFileProblem(argument)) {
         return std::nullopt;
     }
+    std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(argument, error);
     if (error) {
         return std::nullopt;

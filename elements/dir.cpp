@@ -1,5 +1,7 @@
 #include "elements/dir.h"
 
+#include "platform/path_text.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -20,9 +22,8 @@ bool MakeFolder(std::string path)
     if (std::filesystem::is_directory(path, error)) {
         return true;
     }
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) {
-        const std::string parent = path.substr(0, slash + 1);
+    const std::string parent(platform::FolderPart(path));
+    if (!parent.empty()) {
         if (parent == path) {
             return true;
         }

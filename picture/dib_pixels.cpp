@@ -135,10 +135,8 @@ void DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, Pixe
 
 BmpChannelMasks DefaultMasks(int bitCount)
 {
-    if (bitCount == 16) {
-        return {0x7C00, 0x03E0, 0x001F, 0};
-    }
-    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    const auto& masks = bitCount == 16 ? platform::kMasks555 : platform::kMasks888;
+    return {masks[0], masks[1], masks[2], 0};
 }
 
 Outcome CheckDibLayout(const DibLayout& layout)

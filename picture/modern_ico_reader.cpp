@@ -4,6 +4,7 @@
 #include "picture/file_bytes.h"
 #include "picture/ico_format.h"
 #include "picture/png_reader.h"
+#include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
 
 #include <cstring>
@@ -129,7 +130,7 @@ Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> by
         const std::span<const std::uint8_t> data = bytes.subspan(entry.dwImageOffset, entry.dwBytesInRes);
         Expected<RgbaImage> image = HasPngSignature(data) ? ReadPng(data) : DecodeIconDib(data, false);
         if (!image) {
-            return Failure{name + ": " + image.Diagnostic()};
+            return Failure{platform::Explained(name, image.Diagnostic())};
         }
         const std::int32_t directoryWidth = entry.bWidth == 0 ? 256 : entry.bWidth;
         if (image->width != directoryWidth && image->width <= 255) {

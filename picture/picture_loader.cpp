@@ -139,7 +139,7 @@ std::optional<std::string> PictureFileProblem(const std::string& fileName)
         return "no such file";
     }
     if (!std::filesystem::exists(status)) {
-        return error ? error.message() : "no such file";
+        return error ? platform::AsPhrase(error.message()) : "no such file";
     }
     if (std::filesystem::is_directory(status)) {
         return "is a folder, not a picture";

@@ -10,18 +10,21 @@ bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 } // namespace
 
+std::string AsPhrase(std::string_view reason)
+{
+    std::string text(reason);
+    const bool abbreviation = reason.size() > 1 && IsUpper(reason[1]);
+    if (!text.empty() && IsUpper(text[0]) && !abbreviation)
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string Explained(std::string_view context, std::string_view reason)
 {
     std::string text(context);
     if (reason.empty())
         return text;
-    text += ": ";
-    const std::size_t first = text.size();
-    text += reason;
-    const bool abbreviation = reason.size() > 1 && IsUpper(reason[1]);
-    if (IsUpper(text[first]) && !abbreviation)
-        text[first] = static_cast<char>(text[first] - 'A' + 'a');
-    return text;
+    return text + ": " + AsPhrase(reason);
 }
 
 std::string CannotOpenDiagnostic(int error)

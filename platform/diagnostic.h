@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// `reason` with its first letter lower-cased, to follow other words; a reason
+// starting with an upper-case word (an abbreviation such as "JPEG") keeps its case.
+std::string AsPhrase(std::string_view reason);
+
 // "`context`: `reason`", the reason's first letter lower-cased so that it reads
 // as the rest of one sentence. A reason starting with an upper-case word (an
 // abbreviation such as "JPEG" or "DIB") keeps its case; an empty reason adds nothing.

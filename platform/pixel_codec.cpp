@@ -194,19 +194,13 @@ std::optional<PixelView> DescribeDib(const BITMAPINFO& info, const void* bits)
         g = MaskOf(info.bmiColors[1]);
         b = MaskOf(info.bmiColors[2]);
     }
-    if (v.bitCount == 16) {
+    if (v.bitCount == 16 || (v.bitCount == 32 && h.biCompression == BI_BITFIELDS)) {
         v.masked = true;
-        if ((r | g | b) == 0) { // no masks given: 5-5-5
-            r = 0x7C00;
-            g = 0x03E0;
-            b = 0x001F;
-        }
-    } else if (v.bitCount == 32 && h.biCompression == BI_BITFIELDS) {
-        v.masked = true;
-        if ((r | g | b) == 0) {
-            r = 0xFF0000;
-            g = 0x00FF00;
-            b = 0x0000FF;
+        if ((r | g | b) == 0) { // no masks given
+            const auto& masks = v.bitCount == 16 ? kMasks555 : kMasks888;
+            r = masks[0];
+            g = masks[1];
+            b = masks[2];
         }
     }
     v.red = ChannelOf(r);

@@ -172,9 +172,14 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
     compressedAsJpeg.height = 2;
     testsupport::Bytes badCrc = testsupport::MakePng(2, 2, std::vector<std::uint8_t>(16, 0x80));
     badCrc[testsupport::kPngHeaderCrcAt] ^= 0xFF;
+    // An icon whose one PNG image declares more pixels than are ever read.
+    const testsupport::Bytes hugeIcon = testsupport::IconOfOneImage(
+        0, testsupport::WithHeaderSize(testsupport::MakePng(2, 2, std::vector<std::uint8_t>(16, 0x80)), 60000, 60000));
     const std::string file = Write("plain-file", {'x'});
     const std::string folder = temp / "folder.bmp";
     fs::create_directory(folder);
+    const std::string loop = temp / "loop.bmp";
+    fs::create_symlink("loop.bmp", loop);
 
     struct Case {
         const char* name;
@@ -195,6 +200,11 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
          {"cannot be read as a BMP picture: the bitmap cannot be read: compression 4"}, temp / "jpeg-in.ico"},
         {"PNG with a bad header CRC", {Write("bad-crc.png", badCrc)}, {"cannot be read as a PNG picture: "},
          temp / "bad-crc.ico"},
+        // A reason nested in another reads on in lower case too.
+        {"icon image too large", {"-d", temp / "out", Write("huge.ico", hugeIcon)},
+         {"cannot be read as an ICO picture: icon image 0: the picture is 60000 x 60000 pixels"},
+         temp / "out/huge.ico"},
+        {"a loop of links", {loop}, {"too many levels of symbolic links"}, temp / "loop.ico"},
         {"output under a regular file",
          {"-o", file + "/sub/out.ico", Write("good1.bmp", Picture(2, 2))}, {"cannot write", file + "/sub/out.ico"},
          file + "/sub/out.ico"},

@@ -17,9 +17,9 @@ struct ReviewedOutcome {
 
 inline constexpr ReviewedOutcome kReviewedOutcomes[] = {
     {"bmpsuite-b/badbitcount.bmp", "loads 127x64 rfOther",
-     "30000 bits per pixel: rows of 30,480,128 bytes still fit 32 bits, and a "
-     "non-zero bfSize lets the file's 1,024 bytes of them through; no section "
-     "can show them"},
+     "30000 bits per pixel: 64 rows of 476,252 bytes (30,480,128 in all) still "
+     "fit 32 bits, and a non-zero bfSize lets the file's 1,024 bytes of them "
+     "through; no section can show them"},
     {"bmpsuite-b/badbitssize.bmp", "loads 127x64 rf1Bit",
      "a wrong biSizeImage, which the reader never reads"},
     {"bmpsuite-b/baddens1.bmp", "loads 127x64 rf1Bit",
@@ -31,7 +31,7 @@ inline constexpr ReviewedOutcome kReviewedOutcomes[] = {
     {"bmpsuite-b/badheadersize.bmp", "fails: Unsupported bitmap header size 66",
      "a 66-byte header: only 12 and 40 bytes are read"},
     {"bmpsuite-b/badpalettesize.bmp", "loads 127x64 rf8Bit",
-     "biClrUsed out of range is never read; bfOffBits gives the 256 slots"},
+     "biClrUsed out of range is never read; bfOffBits leaves room for 252 slots"},
     {"bmpsuite-b/badplanes.bmp", "loads 127x64 rf1Bit",
      "30000 planes change only the target format (bits x planes); the rows are "
      "1-bit"},

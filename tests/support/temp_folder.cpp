@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 namespace qvtest {
@@ -15,8 +16,9 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder(std::string_view prefix)
 {
     std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    // Without its folder no test can go on: throwing fails the test at once.
     if (::mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "mkdtemp failed";
+        throw std::runtime_error("cannot make a temporary folder from " + pattern);
     path_ = pattern;
 }
 
@@ -30,8 +32,10 @@ TempFolder::~TempFolder()
 std::string TempFolder::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
     const std::string path = *this / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush())
+        throw std::runtime_error("cannot write the fixture " + path);
     return path;
 }
 

@@ -24,7 +24,8 @@ public:
     std::string operator/(std::string_view name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
-    // Writes `bytes` to the file `name` in the folder; returns its path.
+    // Writes `bytes` to the file `name` in the folder; returns its path. Throws
+    // when the file cannot be written, as when the folder cannot be made.
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 
     // Name and contents of every regular file; folders and links listed by name.
