@@ -94,8 +94,7 @@ MadeEntries StoreWindowIcons(std::span<const int> sizes, const IconOptions& opti
         if (!handle) {
             return Failed(CannotMake(sizes[i]));
         }
-        // StoreWindowIcon's icon object owns the handle from here.
-        if (!Add(made, convert::StoreWindowIcon(handle.Release(), sizes[i], options.storage), sizes[i])) {
+        if (!Add(made, convert::StoreWindowIcon(std::move(handle), sizes[i], options.storage), sizes[i])) {
             return made;
         }
     }

@@ -39,10 +39,10 @@ void Append(std::vector<std::uint8_t>& out, const void* data, std::size_t size)
 
 } // namespace
 
-picture::Expected<IconEntry> WindowEntry(platform::HICON handle)
+picture::Expected<IconEntry> WindowEntry(platform::UniqueIcon handle)
 {
     const auto object = icon::TIconObject::CreateIconObject();
-    object->SetHandle(handle);
+    object->SetHandle(handle.Release()); // the icon object owns it from here
     if (object->IsEmpty()) {
         return picture::Failure{"no icon was made"};
     }

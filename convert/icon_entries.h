@@ -8,6 +8,7 @@
 #include "picture/read_step.h"
 #include "picture/rgba_image.h"
 #include "platform/atomic_file.h"
+#include "platform/gdi_scope.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct IconEntry {
 };
 
 // The image the window's ICO writer writes for `icon`, byte for byte.
-picture::Expected<IconEntry> WindowEntry(platform::HICON icon);
+picture::Expected<IconEntry> WindowEntry(platform::UniqueIcon icon);
 
 // A size x size RGBA image in the classic layout: 32 bits with the alpha in the
 // fourth bytes, and an AND mask set where alpha is below 128 (as ImageMagick

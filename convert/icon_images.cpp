@@ -1,5 +1,7 @@
 #include "convert/icon_images.h"
 
+#include <utility>
+
 namespace convert {
 
 namespace {
@@ -39,9 +41,9 @@ picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage
     return ClassicEntry(image);
 }
 
-picture::Expected<IconEntry> StoreWindowIcon(platform::HICON icon, std::int32_t size, Storage storage)
+picture::Expected<IconEntry> StoreWindowIcon(platform::UniqueIcon icon, std::int32_t size, Storage storage)
 {
-    picture::Expected<IconEntry> entry = WindowEntry(icon);
+    picture::Expected<IconEntry> entry = WindowEntry(std::move(icon));
     if (!entry || !StoredAsPng(size, storage)) {
         return entry;
     }

@@ -40,6 +40,6 @@ picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage
 
 // Stores an icon the window's way made: its classic image as the window writes
 // it, or the same pixels PNG-compressed.
-picture::Expected<IconEntry> StoreWindowIcon(platform::HICON icon, std::int32_t size, Storage storage);
+picture::Expected<IconEntry> StoreWindowIcon(platform::UniqueIcon icon, std::int32_t size, Storage storage);
 
 } // namespace convert
