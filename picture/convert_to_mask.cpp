@@ -3,6 +3,8 @@
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 
+#include <utility>
+
 namespace picture {
 
 using namespace platform;
@@ -12,12 +14,12 @@ void TRasterBitmap::ConvertToMask(COLORREF color)
     const HBITMAP source = GetHandle();
     if (!source)
         return;
-    const HBITMAP mask = CreateBitmap(width_, height_, 1, 1, nullptr);
+    UniqueBitmap mask(CreateBitmap(width_, height_, 1, 1, nullptr));
     if (!mask)
         return;
     {
         const MemoryDc maskDc;
-        const Selection maskSelection(maskDc, mask);
+        const Selection maskSelection(maskDc, mask.Get());
         RunDetachAction();
         const MemoryDc sourceDc;
         const Selection sourceSelection(sourceDc, source);
@@ -27,7 +29,7 @@ void TRasterBitmap::ConvertToMask(COLORREF color)
         BitBlt(maskDc, 0, 0, width_, height_, sourceDc, 0, 0, SRCCOPY);
         SetBkColor(sourceDc, previous);
     }
-    ReplaceStorage(storage::Device{UniqueBitmap(mask)});
+    ReplaceStorage(storage::Device{std::move(mask)});
     kind_ = bkDevice;
 }
 
