@@ -4,6 +4,7 @@
 #include "tests/app/gui_harness.h"
 #include "tests/icon/ico_bytes.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/icon_alpha_check.h"
 #include "tests/support/public_testdata.h"
 #include "tests/support/temp_folder.h"
@@ -165,7 +166,7 @@ TEST_F(ConversionFlow, Choosing64ForA200By100PictureAndSavingWritesIt)
     SetText(*scheme->FolderEdit, folder.path().string());
     Click(*scheme->SaveButton);
 
-    const ico_test::IcoFile icon = ico_test::ParseIco(guitest::ReadBytes(folder / "wide.ico"));
+    const ico_test::IcoFile icon = ico_test::ParseIco(qvtest::ReadFileBytes(folder / "wide.ico"));
     ASSERT_EQ(icon.error, "");
     ASSERT_EQ(icon.images.size(), 1u);
     const ico_test::IcoImage& image = icon.images[0];
@@ -201,9 +202,9 @@ TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
         const std::string converted = folder / ("cli-" + c.picture + ".ico");
         const int sizes[] = {size};
         ASSERT_TRUE(cli::ConvertPicture(path, converted, sizes, false).converted);
-        const auto saved = guitest::ReadBytes(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
+        const auto saved = qvtest::ReadFileBytes(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
         EXPECT_FALSE(saved.empty()) << c.picture;
-        EXPECT_EQ(saved, guitest::ReadBytes(converted)) << c.picture;
+        EXPECT_EQ(saved, qvtest::ReadFileBytes(converted)) << c.picture;
     }
 }
 
@@ -216,7 +217,7 @@ TEST_F(ConversionFlow, SavingWithin100MsOfASizeChoiceWritesThePreviousCapture)
     ChooseSize("32");
     Click(*scheme->SaveButton);
 
-    const ico_test::IcoFile icon = ico_test::ParseIco(guitest::ReadBytes(folder / "pic.ico"));
+    const ico_test::IcoFile icon = ico_test::ParseIco(qvtest::ReadFileBytes(folder / "pic.ico"));
     ASSERT_EQ(icon.images.size(), 1u) << icon.error;
     EXPECT_EQ(icon.images[0].Width(), 128);
 }
@@ -246,7 +247,7 @@ TEST_F(ConversionFlow, TheNameIsUsedAsTypedAndMissingFoldersAreMade)
     SetText(*scheme->NameEdit, "a.png");
     Click(*scheme->SaveButton);
 
-    const ico_test::IcoFile icon = ico_test::ParseIco(guitest::ReadBytes(nested + "/a.png.ico"));
+    const ico_test::IcoFile icon = ico_test::ParseIco(qvtest::ReadFileBytes(nested + "/a.png.ico"));
     ASSERT_EQ(icon.images.size(), 1u) << icon.error;
     ASSERT_EQ(icon.images[0].Width(), 16);
     // No picture: the preview is all white, so the icon is all transparent.

@@ -32,7 +32,6 @@ void AnswerNextModal(std::function<void(QWidget* dialog)> answer, int millisecon
 void ChooseFile(QWidget* fileDialog, const std::string& path);
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
 // The main scheme, built, started and shown; closed and destroyed after the
 // test. A modal dialog still open after the watchdog's time is rejected and

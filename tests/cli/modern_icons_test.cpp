@@ -8,6 +8,7 @@
 #include "picture/modern_ico_reader.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/modern_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
@@ -297,7 +298,7 @@ TEST_F(ModernIcons, IconsReadBackInOtherProgramsAsInOurs)
 
             const std::vector<RgbaImage> ours = ReadBack(icon);
             ASSERT_EQ(ours.size(), 4u);
-            const Bytes bytes = clitest::ReadBytes(icon);
+            const Bytes bytes = qvtest::ReadFileBytes(icon);
             for (std::size_t i = 0; i < ours.size(); ++i) {
                 picture::ICONDIRENTRY entry{};
                 std::memcpy(&entry, bytes.data() + 6 + 16 * i, sizeof entry);
@@ -309,7 +310,7 @@ TEST_F(ModernIcons, IconsReadBackInOtherProgramsAsInOurs)
                 // ImageMagick: the same RGBA bytes.
                 const std::string raw = temp / "magick.rgba";
                 ASSERT_EQ(Shell("convert '" + icon + "[" + std::to_string(i) + "]' -depth 8 'RGBA:" + raw + "'"), 0);
-                EXPECT_TRUE(clitest::ReadBytes(raw) == ours[i].pixels) << "ImageMagick reads image " << i << " otherwise";
+                EXPECT_TRUE(qvtest::ReadFileBytes(raw) == ours[i].pixels) << "ImageMagick reads image " << i << " otherwise";
             }
             EXPECT_EQ(Shell("icotool -l '" + icon + "'"), 0);
             std::filesystem::create_directories(temp / "x");

@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/pcx_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -84,7 +85,7 @@ TEST(CliJobs, IconsAndMessagesAreTheSameWhateverTheNumberOfJobs)
     const auto icons = [&](int jobs) {
         std::map<std::string, std::vector<std::uint8_t>> bytes;
         for (const auto& entry : fs::directory_iterator(folder.path() / ("out" + std::to_string(jobs))))
-            bytes[entry.path().filename().string()] = clitest::ReadBytes(entry.path().string());
+            bytes[entry.path().filename().string()] = qvtest::ReadFileBytes(entry.path().string());
         return bytes;
     };
     const auto serialIcons = icons(1);

@@ -1,6 +1,7 @@
 #include "tests/cli/program_run.h"
 
 #include "tests/elements/harness/scheme_harness.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
 #include <fcntl.h>
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -47,12 +46,6 @@ int Wait(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadText(const std::string& path)
-{
-    const std::vector<std::uint8_t> bytes = ReadBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 } // namespace
 
 ProgramRun RunConverter(const std::vector<std::string>& arguments)
@@ -67,8 +60,8 @@ ProgramRun RunConverter(const std::vector<std::string>& arguments)
     ProgramRun run;
     run.exitCode = Wait(Start(arguments, actions));
     posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadText(out);
-    run.err = ReadText(err);
+    run.out = qvtest::ReadFileText(out);
+    run.err = qvtest::ReadFileText(err);
     return run;
 }
 
@@ -134,14 +127,8 @@ ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int
     }
     close(master);
     run.exitCode = Wait(pid);
-    run.out = ReadText(out);
+    run.out = qvtest::ReadFileText(out);
     return run;
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -24,8 +24,6 @@ ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int
 // SIGINT, SIGTERM and SIGHUP at their default action, no signal blocked, and returns at once: its process id, -1 (with a test failure) when it cannot be started.
 int StartConverter(const std::vector<std::string>& arguments);
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
-
 // The lines of `text` without their "\n".
 std::vector<std::string> Lines(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/special_files.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::Lines;
-using clitest::ReadBytes;
 using clitest::RunConverter;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -55,7 +55,7 @@ int Be32(const std::uint8_t* p)
 // with a test failure when the file is not an icon file.
 std::vector<IcoImageSeen> IcoImages(const std::string& path)
 {
-    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    const std::vector<std::uint8_t> bytes = qvtest::ReadFileBytes(path);
     picture::ICONDIR dir{};
     if (bytes.size() < sizeof dir) {
         ADD_FAILURE() << path << " is too short for an icon file: " << bytes.size() << " bytes";
@@ -223,7 +223,7 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
         EXPECT_EQ(lines[1], "1 of 1 pictures failed");
         EXPECT_FALSE(fs::exists(c.icon));
     }
-    EXPECT_EQ(ReadBytes(file), std::vector<std::uint8_t>{'x'});
+    EXPECT_EQ(qvtest::ReadFileBytes(file), std::vector<std::uint8_t>{'x'});
 }
 
 // A FIFO, socket or device is never opened in a way that could wait: as a
@@ -264,7 +264,7 @@ TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)
 {
     fs::create_directory(temp / "d");
     const std::string picture = Write("d/same.bmp", Picture(4, 4));
-    const std::vector<std::uint8_t> before = ReadBytes(picture);
+    const std::vector<std::uint8_t> before = qvtest::ReadFileBytes(picture);
     fs::create_symlink(picture, temp / "link.bmp");
     const std::string ico = Write("d/icon.ico", Picture(4, 4)); // a BMP named .ico: its icon beside it is itself
     const std::vector<std::vector<std::string>> cases = {
@@ -281,8 +281,8 @@ TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)
         EXPECT_THAT(Lines(run.err)[0], testing::StartsWith("qvtarvel-convert: " + arguments.back() + ": "));
         EXPECT_THAT(run.err, HasSubstr("would replace the picture"));
     }
-    EXPECT_EQ(ReadBytes(picture), before);
-    EXPECT_EQ(ReadBytes(ico), ReadBytes(picture));
+    EXPECT_EQ(qvtest::ReadFileBytes(picture), before);
+    EXPECT_EQ(qvtest::ReadFileBytes(ico), qvtest::ReadFileBytes(picture));
 }
 
 // Pictures whose icons would be one file: the first is converted, each later
@@ -331,7 +331,7 @@ TEST_F(CliProgram, APictureWhoseIconIsThatOfAnEarlierOneFails)
         std::vector<std::string> alone = c.sizes;
         alone.insert(alone.end(), {"-o", temp / "alone.ico", c.earlier});
         ASSERT_EQ(RunConverter(alone).exitCode, 0);
-        EXPECT_EQ(ReadBytes(c.icon), ReadBytes(temp / "alone.ico")) << "the icon is the earlier picture's";
+        EXPECT_EQ(qvtest::ReadFileBytes(c.icon), qvtest::ReadFileBytes(temp / "alone.ico")) << "the icon is the earlier picture's";
         for (const std::string& icon : c.alsoWritten)
             EXPECT_TRUE(fs::exists(icon)) << icon;
     }

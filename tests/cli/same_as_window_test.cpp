@@ -19,6 +19,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/pcx_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -57,7 +58,7 @@ std::vector<std::uint8_t> WindowIcon(const std::string& picture, int size, const
     h.Send(loader, "doLoad", TData::Text(picture));
     h.Send(maker, "doBitmapToIcon", h.Ask(store, "Bitmap"));
     h.Send(maker, "doSave", TData::Text(icon));
-    return clitest::ReadBytes(icon);
+    return qvtest::ReadFileBytes(icon);
 }
 
 // An icon file of one size x size image, a red disc on white (transparent) corners.
@@ -73,7 +74,7 @@ std::vector<std::uint8_t> IcoPicture(const qvtest::TempFolder& temp, int size)
     icon.SetHandle(icon::MakeIconFromBitmap(*bitmap, 0xFFFFFFu).Release());
     const std::string path = temp / "made-for-input.ico";
     icon.SaveToFile(path);
-    return clitest::ReadBytes(path);
+    return qvtest::ReadFileBytes(path);
 }
 
 // The RGBA pixels of an icon file's one image: a PNG one decoded, a classic
@@ -161,12 +162,12 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         const auto run = clitest::RunConverter(
             {"-s", std::to_string(c.size), "-b", "white", "-f", "nearest", "--bmp", "-o", converted, picture});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_TRUE(clitest::ReadBytes(converted) == window) << "the converter's icon differs from the window's";
+        EXPECT_TRUE(qvtest::ReadFileBytes(converted) == window) << "the converter's icon differs from the window's";
 
         // By default too; at 256 the same pixels, PNG-compressed.
         const auto byDefault = clitest::RunConverter({"-s", std::to_string(c.size), "-o", converted, picture});
         ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
-        const std::vector<std::uint8_t> bytes = clitest::ReadBytes(converted);
+        const std::vector<std::uint8_t> bytes = qvtest::ReadFileBytes(converted);
         if (c.size < 256) {
             EXPECT_TRUE(bytes == window) << "the default differs from the window's icon";
         } else {
@@ -177,7 +178,7 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         const auto none =
             clitest::RunConverter({"-s", std::to_string(c.size), "-b", "none", "--bmp", "-o", converted, picture});
         ASSERT_EQ(none.exitCode, 0) << none.err;
-        const std::vector<std::uint8_t> own = OnlyImagePixels(clitest::ReadBytes(converted), false);
+        const std::vector<std::uint8_t> own = OnlyImagePixels(qvtest::ReadFileBytes(converted), false);
         const std::vector<std::uint8_t> keyed = OnlyImagePixels(window, false);
         ASSERT_EQ(own.size(), keyed.size());
         for (std::size_t i = 0; i < keyed.size(); i += 4) {

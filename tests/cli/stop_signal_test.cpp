@@ -3,6 +3,7 @@
 // old icons it had not yet replaced, never a temporary file.
 
 #include "tests/cli/program_run.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,7 +30,7 @@ std::map<std::string, Bytes> FilesIn(const fs::path& folder)
 {
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = clitest::ReadBytes(entry.path().string());
+        files[entry.path().filename().string()] = qvtest::ReadFileBytes(entry.path().string());
     return files;
 }
 

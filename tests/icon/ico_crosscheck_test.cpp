@@ -10,6 +10,7 @@
 #include "icon/icon_object.h"
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,9 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -53,12 +52,6 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Ran {
     int code = -1;
     std::string out, err;
@@ -72,8 +65,8 @@ Ran Run(const std::string& command, const fs::path& folder)
         (command + " </dev/null >" + Quoted(out.string()) + " 2>" + Quoted(err.string())).c_str());
     Ran ran;
     ran.code = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadText(out);
-    ran.err = ReadText(err);
+    ran.out = qvtest::ReadFileText(out);
+    ran.err = qvtest::ReadFileText(err);
     return ran;
 }
 
@@ -169,7 +162,7 @@ Decoded PamOf(const Ran& ran, const std::string& tool, const fs::path& pam = {})
 {
     if (ran.code != 0)
         return Failed(tool + " failed (exit " + std::to_string(ran.code) + "): " + ran.err);
-    return ParsePam(pam.empty() ? ran.out : ReadText(pam));
+    return ParsePam(pam.empty() ? ran.out : qvtest::ReadFileText(pam));
 }
 
 // ---- the readers -----------------------------------------------------------------

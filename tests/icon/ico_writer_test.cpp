@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/stream.h"
 #include "tests/icon/ico_bytes.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/temp_folder.h"
 
@@ -158,12 +159,6 @@ public:
     TempFolder() : qvtest::TempFolder("qv-ico-writer-") {}
 };
 
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -186,7 +181,7 @@ TEST(IcoFileLayout, Writes32By32TrueColourIconByteForByte)
 
     const TempFolder folder;
     iconObject->SaveToFile(folder / "tag.ico");
-    const Bytes file = ReadFile(folder / "tag.ico");
+    const Bytes file = qvtest::ReadFileBytes(folder / "tag.ico");
 
     constexpr std::uint32_t kImageBytes = 40 + 4 * N * N + 4 * N;
     ASSERT_EQ(file.size(), 22 + kImageBytes);
@@ -513,7 +508,7 @@ TEST(IcoSaveToFile, ReplacesALongerFileWithExactlyTheNewBytes)
 
     iconObject->SaveToFile(path);
 
-    EXPECT_EQ(ReadFile(path), WriteIconsToMemory({iconObject.get()}));
+    EXPECT_EQ(qvtest::ReadFileBytes(path), WriteIconsToMemory({iconObject.get()}));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "no temporary file is left";
 }

@@ -11,14 +11,13 @@
 #include "platform/gdi_types.h"
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,12 +34,6 @@ using gdi_test::kWhite;
 COLORREF PictureColour(int x, int y)
 {
     return RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x80);
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::uint32_t Le(const std::vector<std::uint8_t>& bytes, std::size_t at, int size)
@@ -78,7 +71,7 @@ TEST(PreviewToIco, A200By100PictureAt64GivesRows16To47OpaqueAndTheRestTransparen
     ASSERT_FALSE(icon.IsEmpty());
     const std::string path = temp / "picture.ico";
     icon.SaveToFile(path);
-    const std::vector<std::uint8_t> file = ReadFile(path);
+    const std::vector<std::uint8_t> file = qvtest::ReadFileBytes(path);
 
     // Directory: one 64 x 64 32-bit image right after it.
     constexpr std::size_t kImage = 6 + 16;

@@ -9,6 +9,7 @@
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
 #include "tests/picture/bmp_public_outcomes.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/public_testdata.h"
 
@@ -22,9 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -283,12 +282,6 @@ std::vector<COLORREF> DecodeExpected(const Expectation& e, bool& usesUnreadSlot)
     return colors;
 }
 
-std::vector<std::uint8_t> ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string OutcomeText(const TRasterBitmap& bitmap)
 {
     if (bitmap.IsEmpty())
@@ -439,7 +432,7 @@ TEST_P(BmpConformance, LoadsAsItsHeaderSays)
     if (GetParam().empty())
         GTEST_SKIP() << qvtest::NoPublicFiles("BMP", kBmpRoot, "BMP");
     const fs::path path = kBmpRoot / GetParam();
-    const std::vector<std::uint8_t> file = ReadFile(path);
+    const std::vector<std::uint8_t> file = qvtest::ReadFileBytes(path);
     ASSERT_FALSE(file.empty()) << "cannot read " << path;
     const Expectation expected = Classify(file);
 

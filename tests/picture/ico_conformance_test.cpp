@@ -10,6 +10,7 @@
 #include "picture/picture_loader.h"
 #include "platform/gdi.h"
 #include "platform/stream.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/pil_icon_reference.h"
 #include "tests/support/public_testdata.h"
@@ -23,14 +24,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -46,12 +44,6 @@ using gdi_test::kWhite;
 constexpr int kWanted = 32; // the loader's fresh icon object asks for 32
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What reading a file must give, worked out from the file's bytes alone.
 struct Expectation {
@@ -253,7 +245,7 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
     if (GetParam().empty())
         GTEST_SKIP() << qvtest::NoPublicFiles("ICO or CUR", kIcoRoot, "ICO");
     const fs::path path = kIcoRoot / GetParam();
-    const Bytes file = ReadFile(path);
+    const Bytes file = qvtest::ReadFileBytes(path);
     const Expectation expected = Classify(file);
 
     constexpr std::int64_t kLead = 3;

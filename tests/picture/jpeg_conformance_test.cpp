@@ -6,6 +6,7 @@
 
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/public_testdata.h"
 
@@ -17,9 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,12 +30,6 @@ using testsupport::Bytes;
 
 const fs::path kJpegRoot = qvtest::PublicFolder("jpeg");
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 27; // the reader's limit
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What loading a file must give, from its own bytes.
 struct Expectation {
@@ -193,7 +186,7 @@ TEST_P(JpegConformance, LoadsAsItsFrameHeaderSays)
     if (GetParam().empty())
         GTEST_SKIP() << qvtest::NoPublicFiles("JPEG", kJpegRoot, "JPEG");
     const fs::path path = kJpegRoot / GetParam();
-    const Bytes file = ReadFile(path);
+    const Bytes file = qvtest::ReadFileBytes(path);
     ASSERT_FALSE(file.empty()) << "cannot read " << path;
     const Expectation expected = Classify(file);
 

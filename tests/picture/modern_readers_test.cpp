@@ -8,6 +8,7 @@
 #include "picture/modern_ico_reader.h"
 #include "picture/png_reader.h"
 #include "platform/gdi_types.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/modern_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
@@ -18,18 +19,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 using picture::RgbaImage;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 void ExpectSamePixels(const RgbaImage& ours, const qvtest::PilImage& pil)
 {
@@ -62,7 +56,7 @@ TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
         if (extension == ".jpg")
             continue; // for the converter's scaling tests
         if (extension == ".ico") {
-            const Bytes bytes = ReadAll(path);
+            const Bytes bytes = qvtest::ReadFileBytes(path);
             const auto images = picture::ReadIconImagesFile(path);
             ASSERT_TRUE(images) << images.Diagnostic();
             for (std::size_t i = 0; i < images->size(); ++i) {

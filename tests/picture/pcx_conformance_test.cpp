@@ -8,6 +8,7 @@
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
 #include "platform/stream.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/public_testdata.h"
 #include "tests/support/temp_folder.h"
@@ -19,16 +20,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -130,12 +128,6 @@ std::string ColorText(COLORREF color)
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", color);
     return text;
-}
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A decoded picture: 0x00BBGGRR per pixel, rows top first.
@@ -277,7 +269,7 @@ TEST_P(PcxConformance, ReadsAsItsHeaderSays)
     if (GetParam().empty())
         GTEST_SKIP() << qvtest::NoPublicFiles("PCX", kPcxRoot, "PCX");
     const fs::path path = kPcxRoot / GetParam();
-    const Bytes file = ReadFile(path);
+    const Bytes file = qvtest::ReadFileBytes(path);
     ASSERT_FALSE(file.empty()) << "cannot read " << path;
     const Expectation expected = Classify(file);
 

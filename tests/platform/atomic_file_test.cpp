@@ -2,6 +2,7 @@
 // then all at once; a failure leaves neither a changed target nor a stray file.
 
 #include "platform/atomic_file.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,12 +35,6 @@ class TempFolder : public qvtest::TempFolder {
 public:
     TempFolder() : qvtest::TempFolder("qv-atomic-") {}
 };
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -78,7 +72,7 @@ TEST_P(AtomicFileStream, CommitReplacesTheTargetWithExactlyTheBytesWritten)
     TAtomicFileStream stream(target, GetParam());
     ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
     EXPECT_EQ(Put(stream, "new bytes"), 9);
-    EXPECT_EQ(ReadText(target), std::string(5000, 'x')) << "the target is untouched until Commit";
+    EXPECT_EQ(qvtest::ReadFileText(target), std::string(5000, 'x')) << "the target is untouched until Commit";
     ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
 
     EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"target.ico", "new bytes"}}));
@@ -129,7 +123,7 @@ TEST_P(AtomicFileStream, EveryWriteCutsTheFileAtThePosition)
     EXPECT_EQ(stream.Read(back, 6), 6);
     EXPECT_EQ(std::string(back, 6), "0123ab");
     ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
-    EXPECT_EQ(ReadText(folder / "cut.bin"), "0123ab");
+    EXPECT_EQ(qvtest::ReadFileText(folder / "cut.bin"), "0123ab");
 }
 
 TEST_P(AtomicFileStream, PlacesThatCannotTakeAFileLeaveNothingBehind)
@@ -249,7 +243,7 @@ TEST_P(AtomicFileStream, TheTemporaryFileHasANameOnlyWhenAskedFor)
         EXPECT_EQ(fs::path(stream.TemporaryPath()).filename().string().front(), '.');
     }
     ASSERT_TRUE(stream.Flush()) << stream.Diagnostic();
-    EXPECT_EQ(ReadText(folder / "old.ico"), "old") << "a flush alone changes nothing";
+    EXPECT_EQ(qvtest::ReadFileText(folder / "old.ico"), "old") << "a flush alone changes nothing";
     ASSERT_TRUE(stream.Publish()) << stream.Diagnostic();
     EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"old.ico", "new"}}));
 }

@@ -1,22 +1,15 @@
+#include "tests/support/file_contents.h"
 #include "tests/support/icon_alpha_check.h"
 
 #include "tests/icon/ico_bytes.h"
 #include "tests/support/python_script.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <utility>
 
 namespace qvtest {
 namespace {
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Alpha {
     int width = 0, height = 0;
@@ -104,7 +97,7 @@ IconAlphaCheck CheckIconAlphaAgainstMask(const std::vector<std::filesystem::path
             check.problems.push_back(name + ": PIL refuses it:" + refused[i]);
             continue;
         }
-        const ico_test::IcoFile file = ico_test::ParseIco(ReadFile(icons[i]));
+        const ico_test::IcoFile file = ico_test::ParseIco(qvtest::ReadFileBytes(icons[i]));
         if (!file.error.empty()) {
             check.problems.push_back(name + ": " + file.error);
             continue;
