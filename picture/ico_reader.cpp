@@ -205,13 +205,13 @@ Outcome ReadMask(TStream& stream, BITMAPINFOHEADER header, TMemoryStream& scratc
     return std::nullopt;
 }
 
-Expected<platform::HICON> MakeIcon(TRasterBitmap* colour, TRasterBitmap& mask)
+Expected<platform::UniqueIcon> MakeIcon(TRasterBitmap* colour, TRasterBitmap& mask)
 {
     platform::ICONINFO info{};
     info.fIcon = true;
     info.hbmMask = mask.GetHandle();
     info.hbmColor = colour != nullptr ? colour->GetHandle() : platform::HBITMAP{};
-    const platform::HICON icon = platform::CreateIconIndirect(&info);
+    platform::UniqueIcon icon(platform::CreateIconIndirect(&info));
     if (!icon) {
         const std::uint32_t code = platform::GetLastError();
         std::string reason = "CreateIconIndirect failed, error " + std::to_string(code) + ", " +
@@ -228,7 +228,7 @@ Expected<platform::HICON> MakeIcon(TRasterBitmap* colour, TRasterBitmap& mask)
 }
 
 // Reads the chosen image at the stream's position into a new icon.
-Expected<platform::HICON> ReadImage(TStream& stream, const ICONDIRENTRY& entry, std::int32_t size)
+Expected<platform::UniqueIcon> ReadImage(TStream& stream, const ICONDIRENTRY& entry, std::int32_t size)
 {
     Expected<BITMAPINFOHEADER> header = ReadImageHeader(stream, size);
     if (!header) {
@@ -270,11 +270,11 @@ IcoReadResult ReadIcon(TStream& stream, std::int32_t wantedSize)
     stream.Seek(start + std::int64_t{directory->chosen.dwImageOffset}, SeekOrigin::Begin);
     result.size = directory->chosen.bWidth;
 
-    Expected<platform::HICON> icon = ReadImage(stream, directory->chosen, result.size);
+    Expected<platform::UniqueIcon> icon = ReadImage(stream, directory->chosen, result.size);
     if (!icon) {
         return fail(icon.Diagnostic());
     }
-    result.handle.Reset(*icon);
+    result.handle = std::move(*icon);
     stream.Seek(start + directory->length, SeekOrigin::Begin);
     return result;
 }
