@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,12 +66,42 @@ private:
     std::deque<std::pair<std::size_t, ConversionResult>> finished_;
 };
 
+ConversionResult ClashFailure(const Options& options, const std::vector<std::string>& icons, std::size_t earlier,
+                              std::size_t index)
+{
+    return {false, "its icon " + icons[index] + " would replace the icon of " + options.pictures[earlier] +
+                       ", given before it"};
+}
+
+// Converts and commits every picture on this thread, one after another.
+template <typename Report>
+void ConvertOnThisThread(const Options& options, const std::vector<std::string>& icons,
+                         const std::vector<std::optional<std::size_t>>& clashes, MessageSink& messages,
+                         const Report& report)
+{
+    const std::size_t total = options.pictures.size();
+    ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
+    for (std::size_t i = 0; i < total; ++i) {
+        const ConversionResult result =
+            clashes[i] ? ClashFailure(options, icons, *clashes[i], i)
+                       : ConvertPicture(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(),
+                                        options.icon);
+        if (!result.converted) {
+            progress.Clear();
+        }
+        report(i, result);
+        progress.Show(i + 1, options.pictures[i]);
+    }
+    progress.Clear();
+}
+
 // Converts every picture on `options.jobs` threads (by default one per
 // available processor), each icon committed by the committer's thread, and
 // reports each picture as it finishes, from this thread only so that lines
-// never mix.
+// never mix. False, with nothing done, when the system gives no thread for
+// the committer.
 template <typename Report>
-void ConvertInParallel(const Options& options, const std::vector<std::string>& icons,
+bool ConvertInParallel(const Options& options, const std::vector<std::string>& icons,
                        const std::vector<std::optional<std::size_t>>& clashes, MessageSink& messages,
                        const Report& report)
 {
@@ -84,21 +115,25 @@ void ConvertInParallel(const Options& options, const std::vector<std::string>& i
     // The more icons wait, the more share one commit of the file system's
     // journal, which costs as much for one file as for many. Each holds
     // only an open file, its bytes being on their way to the disk.
-    IconCommitter committer(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
-        finished.Put(index, std::move(result));
-    });
+    std::optional<IconCommitter> committer;
+    try {
+        committer.emplace(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
+            finished.Put(index, std::move(result));
+        });
+    } catch (const std::system_error&) {
+        return false; // no thread for the committer: nothing was taken yet
+    }
     std::atomic<std::size_t> next{0};
     const auto convert = [&] {
         for (std::size_t i = next++; i < total; i = next++) {
             if (clashes[i]) {
-                finished.Put(i, {false, "its icon " + icons[i] + " would replace the icon of " +
-                                            options.pictures[*clashes[i]] + ", given before it"});
+                finished.Put(i, ClashFailure(options, icons, *clashes[i], i));
                 continue;
             }
             PendingIcon pending =
                 WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
             if (pending.file) {
-                committer.Submit(i, icons[i], std::move(pending.file));
+                committer->Submit(i, icons[i], std::move(pending.file));
             } else {
                 finished.Put(i, std::move(pending.result));
             }
@@ -106,8 +141,16 @@ void ConvertInParallel(const Options& options, const std::vector<std::string>& i
     };
     std::vector<std::jthread> workers;
     workers.reserve(jobs);
-    for (std::size_t j = 0; j < jobs; ++j) {
-        workers.emplace_back(convert);
+    try {
+        for (std::size_t j = 0; j < jobs; ++j) {
+            workers.emplace_back(convert);
+        }
+    } catch (const std::system_error&) {
+        // The system gives no more threads: the jobs that started share the
+        // pictures, or this thread converts them when none could start.
+        if (workers.empty()) {
+            convert();
+        }
     }
 
     ProgressLine progress(messages.out, messages.terminal && !options.quiet, total, messages.columns);
@@ -120,6 +163,7 @@ void ConvertInParallel(const Options& options, const std::vector<std::string>& i
         progress.Show(done, options.pictures[index]);
     }
     progress.Clear();
+    return true;
 }
 
 } // namespace
@@ -147,10 +191,11 @@ int ConvertPictures(const Options& options, MessageSink messages)
         // One picture leaves nothing to overlap: converting and committing it
         // on this thread spares the hand-offs between threads, each of which
         // waits for a processor and costs more than it saves.
-        report(0, ConvertPicture(options.pictures[0], icons[0], options.sizes, !options.outputFolder.empty(),
-                                 options.icon));
+        ConvertOnThisThread(options, icons, clashes, messages, report);
     } else {
-        ConvertInParallel(options, icons, clashes, messages, report);
+        if (!ConvertInParallel(options, icons, clashes, messages, report)) {
+            ConvertOnThisThread(options, icons, clashes, messages, report);
+        }
     }
     if (failed > 0) {
         messages.out << failed << " of " << total << " pictures failed\n";

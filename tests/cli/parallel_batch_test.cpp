@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -22,6 +23,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +169,42 @@ TEST_F(CliJobsInProcess, ABatchLeavesNoRasterObjectsBehind)
         EXPECT_EQ(cli::ConvertPictures(options, {out, false, 0}), 1) << out.str();
         EXPECT_EQ(platform::LiveObjectCount(), before) << out.str();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where the system gives no thread at all (a process limit reached), the
+// pictures are converted one by one on the program's own thread instead.
+TEST(CliJobs, WithNoThreadToSpareEveryPictureIsStillConverted)
+{
+    if (std::system("command -v prlimit >/dev/null && command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "prlimit and setpriv (util-linux) are needed to limit the processes";
+    const qvtest::TempFolder folder("qv-no-threads-");
+    // A user of its own when run as root, whom the process limit binds; the
+    // folder is that user's to write in, and the program's to run from.
+    fs::permissions(folder.path(), fs::perms::all);
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(folder.WriteFile("p" + std::to_string(i) + ".bmp",
+                                            testsupport::bmp24(5 + i, 4, [](int x, int y) { return x * 40u + y; })));
+        fs::permissions(pictures.back(), fs::perms::all);
+    }
+    // A copy of the program, which that user can run wherever the build is.
+    const std::string program = folder / "qvtarvel-convert";
+    fs::copy_file(QV_CONVERT_PROGRAM, program);
+    fs::permissions(program, fs::perms::all);
+    std::string command = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    // LeakSanitizer needs a thread of its own at exit, which the limit forbids.
+    command += "env ASAN_OPTIONS=detect_leaks=0 prlimit --nproc=1 '" + program + "' -q -j 2";
+    for (const std::string& picture : pictures)
+        command += " '" + picture + "'";
+    const int status = std::system((command + " 2>" + (folder / "err.txt")).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << ": " << qvtest::ReadFileText(folder / "err.txt");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(fs::is_regular_file(folder / ("p" + std::to_string(i) + ".ico"))) << i;
 }
 
 } // namespace
