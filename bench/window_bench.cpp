@@ -26,6 +26,7 @@
 #include "icon/preview_painter.h"
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
+#include "picture/white_key.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 
@@ -146,12 +147,12 @@ int RunSteps(const std::string& file)
     picture::TPictureLoad load;
     auto preview = picture::TRasterBitmap::CreateDeviceBitmap(0, 0);
     const platform::MemoryDc surfaceDc;
-    platform::HBITMAP surface{};
+    platform::UniqueBitmap surface;
     {
         const platform::ScreenDc screen;
-        surface = platform::CreateCompatibleBitmap(screen, kPreviewSize, kPreviewSize);
+        surface.Reset(platform::CreateCompatibleBitmap(screen, kPreviewSize, kPreviewSize));
     }
-    const platform::Selection selection(surfaceDc, surface);
+    const platform::Selection selection(surfaceDc, surface.Get());
     auto capture = picture::TRasterBitmap::CreateDeviceBitmap(kPreviewSize, kPreviewSize);
     picture::TRasterBitmap kept;
 
@@ -161,7 +162,7 @@ int RunSteps(const std::string& file)
     step("assign", [&] { preview->Assign(load.Bitmap.get()); });
     step("gethandle", [&] { preview->GetHandle(); });
     step("paint", [&] {
-        icon::PaintPreview(surfaceDc, {0, 0, kPreviewSize, kPreviewSize}, *preview, platform::COLORREF{0xFFFFFF});
+        icon::PaintPreview(surfaceDc, {0, 0, kPreviewSize, kPreviewSize}, *preview, picture::kWhiteKey);
     });
     step("release", [&] { load.Bitmap.reset(); });
     step("capture", [&] {
@@ -169,7 +170,6 @@ int RunSteps(const std::string& file)
                          platform::SRCCOPY);
         kept.Assign(capture.get());
     });
-    platform::SelectObject(surfaceDc, platform::HGDIOBJ{});
     return 0;
 }
 

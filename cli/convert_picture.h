@@ -30,8 +30,8 @@ struct PendingIcon {
 };
 
 // Everything of ConvertPicture but the commit: `file`, when there is one,
-// holds every byte of the icon, and CommitIcon (or the steps of its Commit)
-// puts it in place.
+// holds every byte of the icon, and its Commit (or the committer's steps of it)
+// puts it in place; CommittedIcon gives the result.
 PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                       bool makeFolder, const convert::IconOptions& options = {});
 

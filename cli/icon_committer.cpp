@@ -17,7 +17,7 @@ IconCommitter::~IconCommitter()
         const std::lock_guard lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    work_.notify_one();
     thread_.join();
 }
 
@@ -25,10 +25,10 @@ void IconCommitter::Submit(std::size_t index, std::string icon, std::unique_ptr<
 {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.size() < maxWaiting_; });
+        room_.wait(lock, [this] { return waiting_.size() < maxWaiting_; });
         waiting_.push_back({index, std::move(icon), std::move(file)});
     }
-    changed_.notify_all();
+    work_.notify_one();
 }
 
 void IconCommitter::Run()
@@ -37,13 +37,13 @@ void IconCommitter::Run()
         std::vector<Waiting> batch;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+            work_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
             if (waiting_.empty()) {
                 return; // closing, and nothing left
             }
             batch.swap(waiting_);
         }
-        changed_.notify_all();
+        room_.notify_all();
         CommitAll(batch);
     }
 }
@@ -65,6 +65,8 @@ void IconCommitter::CommitAll(std::vector<Waiting>& batch)
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (placed[i]) {
             placed[i] = batch[i].file->Publish();
+        }
+        if (placed[i]) {
             folders.insert(batch[i].file->Folder());
         }
     }

@@ -52,7 +52,8 @@ private:
     const std::size_t maxWaiting_;
     const Done done_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable work_; // the committer waits for icons, or for closing
+    std::condition_variable room_; // submitters wait for room among the waiting icons
     std::vector<Waiting> waiting_;
     bool closing_ = false;
     std::thread thread_; // last: started once everything it uses is ready

@@ -153,19 +153,4 @@ icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platfor
     return {true, {}};
 }
 
-icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const std::string& path)
-{
-    platform::TAtomicFileStream file(path);
-    if (!file.IsOpen()) {
-        return {false, file.Diagnostic()};
-    }
-    if (icon::IcoSaveResult written = WriteIconEntries(entries, file); !written.written) {
-        return written;
-    }
-    if (!file.Commit()) {
-        return {false, file.Diagnostic()};
-    }
-    return {true, {}};
-}
-
 } // namespace convert

@@ -42,8 +42,4 @@ picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry);
 // Writes the entries as one icon file into `file`, which is left to commit.
 icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platform::TAtomicFileStream& file);
 
-// Writes the entries as one icon file through a temporary file; `path` is
-// replaced only when every byte was written.
-icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, const std::string& path);
-
 } // namespace convert

@@ -387,23 +387,15 @@ void TRasterBitmap::Reformat()
         return;
     RunDetachAction();
     rowSize_ = 0;
-
-    std::int32_t oldHeight = height_;
-    BITMAP description{};
-    if (ReadBits() != nullptr && Header() != nullptr)
-        oldHeight = std::abs(Header()->bmiHeader.biHeight);
-    else if (Handle() && GetObject(Handle(), &description))
-        oldHeight = description.bmHeight;
-
     if (kind_ == bkDevice)
-        ReformatToDevice(oldHeight);
+        ReformatToDevice();
     else
-        ReformatToIndependent(oldHeight);
+        ReformatToIndependent();
 }
 
 // The old picture goes onto a new device-dependent bitmap filled with the
 // background colour. Memory pixels go on through SetDIBits, a handle by drawing.
-void TRasterBitmap::ReformatToDevice(std::int32_t /*oldHeight*/)
+void TRasterBitmap::ReformatToDevice()
 {
     HBITMAP fresh;
     {
@@ -434,8 +426,15 @@ void TRasterBitmap::ReformatToDevice(std::int32_t /*oldHeight*/)
 
 // The old picture is read out in the target format with GetDIBits; when that
 // falls short, it is drawn onto a new section of that format instead.
-void TRasterBitmap::ReformatToIndependent(std::int32_t oldHeight)
+void TRasterBitmap::ReformatToIndependent()
 {
+    std::int32_t oldHeight = height_;
+    BITMAP description{};
+    if (ReadBits() != nullptr && Header() != nullptr)
+        oldHeight = std::abs(Header()->bmiHeader.biHeight);
+    else if (Handle() && GetObject(Handle(), &description))
+        oldHeight = description.bmHeight;
+
     const TRasterFormat format = Resolved(targetFormat_);
     const std::int64_t rowSize = RowSizeOf(width_, BitCountOfFormat(format));
     const std::int64_t size = rowSize * height_;

@@ -105,8 +105,8 @@ private:
     // The pixels for reading, shared or not.
     const std::uint8_t* ReadBits() const { return storage::BitsOf(storage_); }
     void Reformat();
-    void ReformatToDevice(std::int32_t oldHeight);
-    void ReformatToIndependent(std::int32_t oldHeight);
+    void ReformatToDevice();
+    void ReformatToIndependent();
     void RunDetachAction();
     void DestroyCanvas();
     // Releases handle, pixels and header, keeping width and height.

@@ -5,7 +5,6 @@
 
 #include "cli/batch.h"
 #include "cli/progress.h"
-#include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/temp_folder.h"
 

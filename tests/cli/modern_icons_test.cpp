@@ -6,6 +6,7 @@
 #include "convert/icon_entries.h"
 #include "picture/ico_format.h"
 #include "picture/modern_ico_reader.h"
+#include "platform/atomic_file.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
@@ -240,7 +241,9 @@ std::string IconOfSizes(const qvtest::TempFolder& temp, const std::vector<int>& 
         entries.push_back(size == 256 ? *convert::PngEntry(image) : convert::ClassicEntry(image));
     }
     const std::string path = temp / "sizes.ico";
-    EXPECT_TRUE(convert::WriteIconEntries(entries, path).written);
+    platform::TAtomicFileStream file(path);
+    EXPECT_TRUE(convert::WriteIconEntries(entries, file).written);
+    EXPECT_TRUE(file.Commit()) << file.Diagnostic();
     return path;
 }
 

@@ -2,7 +2,6 @@
 // the first, however the path is spelled.
 
 #include "cli/output_clash.h"
-#include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "tests/cli/program_run.h"
 
-#include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 

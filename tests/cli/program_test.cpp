@@ -4,7 +4,6 @@
 #include "cli/options.h"
 #include "picture/ico_format.h"
 #include "tests/cli/program_run.h"
-#include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/jpeg_fixtures.h"
