@@ -86,12 +86,7 @@ TEST(CliJobs, IconsAndMessagesAreTheSameWhateverTheNumberOfJobs)
     ASSERT_GE(serialLines.size(), 4u) << serial.err;
     EXPECT_EQ(serialLines.back(), std::to_string(serialLines.size() - 1) + " of " +
                                       std::to_string(pictures.size()) + " pictures failed");
-    const auto icons = [&](int jobs) {
-        std::map<std::string, std::vector<std::uint8_t>> bytes;
-        for (const auto& entry : fs::directory_iterator(folder.path() / ("out" + std::to_string(jobs))))
-            bytes[entry.path().filename().string()] = qvtest::ReadFileBytes(entry.path().string());
-        return bytes;
-    };
+    const auto icons = [&](int jobs) { return qvtest::FilesIn(folder.path() / ("out" + std::to_string(jobs))); };
     const auto serialIcons = icons(1);
     EXPECT_EQ(serialIcons.size(), 15u) << "every good picture, and the part of the cut JPEG";
 

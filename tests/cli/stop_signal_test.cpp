@@ -26,13 +26,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-std::map<std::string, Bytes> FilesIn(const fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = qvtest::ReadFileBytes(entry.path().string());
-    return files;
-}
+using qvtest::FilesIn;
 
 TEST(ConverterStoppedBySignal, LeavesWholeIconsOrOldOnesAndEndsByTheSignal)
 {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,8 @@ namespace qvtest {
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // The same as text.
 std::string ReadFileText(const std::filesystem::path& path);
+
+// The bytes of every file directly in `folder`, by file name.
+std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::filesystem::path& folder);
 
 } // namespace qvtest

@@ -1,7 +1,10 @@
 #include "tests/support/png_fixtures.h"
 
+#include "tests/support/ico_fixtures.h"
+
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace testsupport {
 
@@ -110,12 +113,12 @@ PngBytes WithHeaderSize(const PngBytes& png, std::uint32_t width, std::uint32_t 
 
 PngBytes IconOfOneImage(std::uint8_t widthByte, const PngBytes& image)
 {
-    PngBytes icon = {0, 0, 1, 0, 1, 0, widthByte, widthByte, 0, 0, 1, 0, 32, 0};
-    for (int k = 0; k < 4; ++k)
-        icon.push_back(static_cast<std::uint8_t>(image.size() >> (8 * k)));
-    icon.insert(icon.end(), {22, 0, 0, 0});
-    icon.insert(icon.end(), image.begin(), image.end());
-    return icon;
+    IcoImageFixture entry;
+    entry.widthByte = entry.heightByte = widthByte;
+    entry.payload = image;
+    IcoFileFixture file;
+    file.images.push_back(std::move(entry));
+    return MakeIco(file);
 }
 
 } // namespace testsupport

@@ -1,11 +1,12 @@
 #include "tests/support/temp_folder.h"
 
+#include "tests/support/file_contents.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -47,8 +48,7 @@ std::map<std::string, std::string> TempFolder::Snapshot() const
         if (entry.is_symlink()) {
             entries[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            entries[name] = ReadFileText(entry.path());
         } else {
             entries[name] = "<folder>";
         }
