@@ -18,20 +18,9 @@ namespace {
 // bit count alone, whatever the planes.
 std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
 {
-    const bool fileHeader = fuzz::HeaderAt<picture::BmpFileHeader>(data, size, 0).bfType == picture::kBmpSignature;
-    const std::size_t info = fileHeader ? picture::kBmpFileHeaderSize : 0;
-    const auto header = fuzz::HeaderAt<platform::BITMAPINFOHEADER>(data, size, info);
-    std::int64_t width = header.biWidth;
-    std::int64_t height = header.biHeight;
-    std::uint32_t bitCount = header.biBitCount;
-    if (header.biSize == picture::kBmpCoreHeaderSize) {
-        const auto core = fuzz::HeaderAt<picture::BmpCoreHeaderBody>(data, size, info + 4);
-        width = core.bcWidth; // unsigned 16 bits in a core header
-        height = core.bcHeight;
-        bitCount = core.bcBitCount;
-    }
-    const std::int64_t rowSize = platform::RowSizeOf(width, bitCount);
-    return rowSize < 0 ? 0 : rowSize * std::llabs(height);
+    const fuzz::DeclaredBmp declared = fuzz::DeclaredBmpOf(data, size);
+    const std::int64_t rowSize = platform::RowSizeOf(declared.width, declared.bitCount);
+    return rowSize < 0 ? 0 : rowSize * std::llabs(declared.height);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // What every fuzz target shares: the fuzzer's bytes as a memory stream, and
 // the limit on the pixel block an input may declare.
 
+#include "picture/bmp_format.h"
+#include "platform/gdi_types.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -40,15 +42,24 @@ Header HeaderAt(const std::uint8_t* data, std::size_t size, std::size_t at)
     return header;
 }
 
-// Little-endian fields of the input, 0 past its end.
-inline std::uint32_t Le16(const std::uint8_t* data, std::size_t size, std::size_t at)
-{
-    return at + 2 <= size ? data[at] | std::uint32_t{data[at + 1]} << 8 : 0;
-}
+// The size and bit count a BMP input's header declares: an optional 14-byte
+// file header, then an info header of any length or a 12-byte core header.
+struct DeclaredBmp {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bitCount = 0;
+};
 
-inline std::uint32_t Le32(const std::uint8_t* data, std::size_t size, std::size_t at)
+inline DeclaredBmp DeclaredBmpOf(const std::uint8_t* data, std::size_t size)
 {
-    return at + 4 <= size ? Le16(data, size, at) | Le16(data, size, at + 2) << 16 : 0;
+    const bool fileHeader = HeaderAt<picture::BmpFileHeader>(data, size, 0).bfType == picture::kBmpSignature;
+    const std::size_t info = fileHeader ? picture::kBmpFileHeaderSize : 0;
+    const auto header = HeaderAt<platform::BITMAPINFOHEADER>(data, size, info);
+    if (header.biSize == picture::kBmpCoreHeaderSize) {
+        const auto core = HeaderAt<picture::BmpCoreHeaderBody>(data, size, info + 4);
+        return {core.bcWidth, core.bcHeight, core.bcBitCount}; // unsigned 16 bits in a core header
+    }
+    return {header.biWidth, header.biHeight, header.biBitCount};
 }
 
 } // namespace fuzz

@@ -12,13 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The RGBA picture the header declares, allocated before any pixel is
     // read: over fuzz::kMaxModernPixels it is skipped.
-    const std::uint32_t headerSize = fuzz::Le32(data, size, 14);
-    const std::int64_t width = headerSize == 12 ? fuzz::Le16(data, size, 18)
-                                                : static_cast<std::int32_t>(fuzz::Le32(data, size, 18));
-    const std::int64_t height = headerSize == 12 ? fuzz::Le16(data, size, 20)
-                                                 : static_cast<std::int32_t>(fuzz::Le32(data, size, 22));
-    if (static_cast<std::uint64_t>(std::llabs(width)) * static_cast<std::uint64_t>(std::llabs(height)) >
-        fuzz::kMaxModernPixels) {
+    const fuzz::DeclaredBmp declared = fuzz::DeclaredBmpOf(data, size);
+    const auto pixels = static_cast<std::uint64_t>(std::llabs(declared.width) * std::llabs(declared.height));
+    if (pixels > fuzz::kMaxModernPixels) {
         return -1;
     }
     fuzz::CheckReadAndMake(picture::ReadModernBmp({data, size}));

@@ -4,6 +4,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/modern_icon_making.h"
+#include "picture/ico_format.h"
 #include "picture/modern_ico_reader.h"
 
 #include <algorithm>
@@ -16,12 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the pixels their headers declare, over fuzz::kMaxModernPixels
     // together, are skipped.
     std::uint64_t declared = 0;
-    const std::size_t entries = fuzz::Le16(data, size, 4);
-    for (std::size_t i = 0; i < entries && 6 + 16 * (i + 1) <= size; ++i) {
-        const std::size_t at = fuzz::Le32(data, size, 6 + 16 * i + 12);
+    using picture::ICONDIR;
+    using picture::ICONDIRENTRY;
+    const std::size_t entries = fuzz::HeaderAt<ICONDIR>(data, size, 0).idCount;
+    for (std::size_t i = 0; i < entries && sizeof(ICONDIR) + sizeof(ICONDIRENTRY) * (i + 1) <= size; ++i) {
+        const std::size_t at =
+            fuzz::HeaderAt<ICONDIRENTRY>(data, size, sizeof(ICONDIR) + sizeof(ICONDIRENTRY) * i).dwImageOffset;
         const std::uint64_t png = fuzz::PngDeclaredPixels(data, size, at);
-        const std::int64_t width = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 4));
-        const std::int64_t height = static_cast<std::int32_t>(fuzz::Le32(data, size, at + 8));
+        const auto header = fuzz::HeaderAt<platform::BITMAPINFOHEADER>(data, size, at);
+        const std::int64_t width = header.biWidth;
+        const std::int64_t height = header.biHeight;
         const std::uint64_t pixels = png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
         declared += std::min<std::uint64_t>(pixels, std::uint64_t{1} << 40); // no wrap over 65535 entries
     }
