@@ -1,6 +1,6 @@
 #include "cli/batch.h"
 
-#include "cli/convert_picture.h"
+#include "convert/convert_picture.h"
 #include "cli/icon_committer.h"
 #include "cli/output_clash.h"
 #include "cli/output_name.h"
@@ -42,7 +42,7 @@ std::size_t AvailableProcessors()
 // and the committer put them in, the thread that prints takes them out.
 class FinishedQueue {
 public:
-    void Put(std::size_t index, ConversionResult result)
+    void Put(std::size_t index, convert::ConversionResult result)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -51,7 +51,7 @@ public:
         added_.notify_one();
     }
 
-    std::pair<std::size_t, ConversionResult> Take()
+    std::pair<std::size_t, convert::ConversionResult> Take()
     {
         std::unique_lock lock(mutex_);
         added_.wait(lock, [this] { return !finished_.empty(); });
@@ -63,10 +63,10 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable added_;
-    std::deque<std::pair<std::size_t, ConversionResult>> finished_;
+    std::deque<std::pair<std::size_t, convert::ConversionResult>> finished_;
 };
 
-ConversionResult ClashFailure(const Options& options, const std::vector<std::string>& icons, std::size_t earlier,
+convert::ConversionResult ClashFailure(const Options& options, const std::vector<std::string>& icons, std::size_t earlier,
                               std::size_t index)
 {
     return {false, "its icon " + icons[index] + " would replace the icon of " + options.pictures[earlier] +
@@ -82,9 +82,9 @@ void ConvertOnThisThread(const Options& options, const std::vector<std::string>&
     const std::size_t total = options.pictures.size();
     ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
     for (std::size_t i = 0; i < total; ++i) {
-        const ConversionResult result =
+        const convert::ConversionResult result =
             clashes[i] ? ClashFailure(options, icons, *clashes[i], i)
-                       : ConvertPicture(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(),
+                       : convert::ConvertPicture(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(),
                                         options.icon);
         if (!result.converted) {
             progress.Clear();
@@ -117,7 +117,7 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
     // only an open file, its bytes being on their way to the disk.
     std::optional<IconCommitter> committer;
     try {
-        committer.emplace(kMaxWaitingIcons, [&finished](std::size_t index, ConversionResult result) {
+        committer.emplace(kMaxWaitingIcons, [&finished](std::size_t index, convert::ConversionResult result) {
             finished.Put(index, std::move(result));
         });
     } catch (const std::system_error&) {
@@ -130,8 +130,8 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
                 finished.Put(i, ClashFailure(options, icons, *clashes[i], i));
                 continue;
             }
-            PendingIcon pending =
-                WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
+            convert::PendingIcon pending =
+                convert::WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
             if (pending.file) {
                 committer->Submit(i, icons[i], std::move(pending.file));
             } else {
@@ -181,7 +181,7 @@ int ConvertPictures(const Options& options, MessageSink messages)
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
     std::size_t failed = 0;
-    const auto report = [&](std::size_t index, const ConversionResult& result) {
+    const auto report = [&](std::size_t index, const convert::ConversionResult& result) {
         if (!result.converted) {
             ++failed;
             messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.diagnostic << '\n';

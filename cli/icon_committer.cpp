@@ -74,7 +74,7 @@ void IconCommitter::CommitAll(std::vector<Waiting>& batch)
         platform::FlushFolder(folder);
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        done_(batch[i].index, CommittedIcon(*batch[i].file, batch[i].icon, placed[i]));
+        done_(batch[i].index, convert::CommittedIcon(*batch[i].file, batch[i].icon, placed[i]));
         batch[i].file.reset();
     }
 }

@@ -9,7 +9,7 @@
 // crash at any moment leaves each icon file either as it was or whole and
 // new, never partial or empty; an icon reported converted is on the disk.
 
-#include "cli/convert_picture.h"
+#include "convert/convert_picture.h"
 #include "platform/atomic_file.h"
 
 #include <condition_variable>
@@ -26,7 +26,7 @@ namespace cli {
 class IconCommitter {
 public:
     // Called on the committer's thread once an icon is in place or has failed.
-    using Done = std::function<void(std::size_t index, ConversionResult result)>;
+    using Done = std::function<void(std::size_t index, convert::ConversionResult result)>;
 
     // At most `maxWaiting` icons wait at once; Submit blocks beyond that, so
     // the open files stay few however far the converting threads run ahead.

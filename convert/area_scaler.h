@@ -5,7 +5,7 @@
 // nearest. Rows are fed one at a time, top first, so a decoder can stream
 // them; only the output is held, as sums.
 
-#include "picture/rgba_image.h"
+#include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,11 +7,11 @@
 
 namespace convert {
 
-picture::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bitmap)
+platform::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bitmap)
 {
     const platform::HBITMAP handle = bitmap.GetHandle();
     if (!handle) {
-        return picture::Failure{"the picture cannot be drawn"};
+        return platform::Failure{"the picture cannot be drawn"};
     }
     picture::RgbaImage image;
     image.width = bitmap.Width();
@@ -19,7 +19,7 @@ picture::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bit
     try {
         image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
     } catch (const std::bad_alloc&) {
-        return picture::Failure{"No memory"};
+        return platform::Failure{"No memory"};
     }
     platform::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -31,7 +31,7 @@ picture::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bit
     const platform::ScreenDc screen;
     if (platform::GetDIBits(screen, handle, 0, static_cast<unsigned>(image.height), image.pixels.data(), &info,
                             platform::DIB_RGB_COLORS) != image.height) {
-        return picture::Failure{"cannot take the picture's pixels"};
+        return platform::Failure{"cannot take the picture's pixels"};
     }
     // Blue, green, red, unused into red, green, blue, opaque.
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {

@@ -3,11 +3,11 @@
 // draws, for the converter's scaling and its pictures' own transparency.
 
 #include "picture/raster_bitmap.h"
-#include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "platform/result.h"
+#include "picture/rgba/rgba_image.h"
 
 namespace convert {
 
-picture::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bitmap);
+platform::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bitmap);
 
 } // namespace convert

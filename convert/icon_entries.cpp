@@ -3,7 +3,7 @@
 #include "convert/icon_pixels.h"
 #include "convert/png_writer.h"
 #include "icon/icon_object.h"
-#include "picture/modern_ico_reader.h"
+#include "picture/rgba/ico_reader.h"
 #include "platform/atomic_file.h"
 #include "platform/dib_layout.h"
 #include "platform/stream.h"
@@ -39,18 +39,18 @@ void Append(std::vector<std::uint8_t>& out, const void* data, std::size_t size)
 
 } // namespace
 
-picture::Expected<IconEntry> WindowEntry(platform::UniqueIcon handle)
+platform::Expected<IconEntry> WindowEntry(platform::UniqueIcon handle)
 {
     const auto object = icon::TIconObject::CreateIconObject();
     object->SetHandle(handle.Release()); // the icon object owns it from here
     if (object->IsEmpty()) {
-        return picture::Failure{"no icon was made"};
+        return platform::Failure{"no icon was made"};
     }
     icon::TIconObject* const list[] = {object.get()};
     platform::TMemoryStream stream;
     const icon::IcoSaveResult written = icon::WriteIcons(list, 0, stream);
     if (!written.written) {
-        return picture::Failure{written.diagnostic};
+        return platform::Failure{written.diagnostic};
     }
     const std::vector<std::uint8_t>& bytes = stream.Bytes();
     constexpr std::size_t kHead = sizeof(ICONDIR) + sizeof(ICONDIRENTRY);
@@ -100,13 +100,13 @@ IconEntry ClassicEntry(const picture::RgbaImage& image)
     return entry;
 }
 
-picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image)
+platform::Expected<IconEntry> PngEntry(const picture::RgbaImage& image)
 {
     picture::RgbaImage cleared = image;
     ClearTransparent(cleared);
-    picture::Expected<std::vector<std::uint8_t>> png = EncodePng(cleared);
+    platform::Expected<std::vector<std::uint8_t>> png = EncodePng(cleared);
     if (!png) {
-        return picture::Failure{png.Diagnostic()};
+        return platform::Failure{png.Diagnostic()};
     }
     IconEntry entry;
     entry.data = std::move(*png);
@@ -114,9 +114,9 @@ picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image)
     return entry;
 }
 
-picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry)
+platform::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry)
 {
-    picture::Expected<picture::RgbaImage> pixels = picture::DecodeIconDib(entry.data, true);
+    platform::Expected<picture::RgbaImage> pixels = picture::DecodeIconDib(entry.data, true);
     if (pixels) {
         ClearTransparent(*pixels);
     }

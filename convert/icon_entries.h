@@ -5,8 +5,8 @@
 
 #include "icon/ico_writer.h"
 #include "picture/ico_format.h"
-#include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "platform/result.h"
+#include "picture/rgba/rgba_image.h"
 #include "platform/atomic_file.h"
 #include "platform/gdi_scope.h"
 #include "platform/gdi_types.h"
@@ -24,7 +24,7 @@ struct IconEntry {
 };
 
 // The image the window's ICO writer writes for `icon`, byte for byte.
-picture::Expected<IconEntry> WindowEntry(platform::UniqueIcon icon);
+platform::Expected<IconEntry> WindowEntry(platform::UniqueIcon icon);
 
 // A size x size RGBA image in the classic layout: 32 bits with the alpha in the
 // fourth bytes, and an AND mask set where alpha is below 128 (as ImageMagick
@@ -33,11 +33,11 @@ IconEntry ClassicEntry(const picture::RgbaImage& image);
 
 // The image PNG-compressed (8-bit RGBA); its directory entry says 32 bits per
 // pixel and 1 plane.
-picture::Expected<IconEntry> PngEntry(const picture::RgbaImage& image);
+platform::Expected<IconEntry> PngEntry(const picture::RgbaImage& image);
 
 // The pixels of a classic entry, with its alpha taken from the AND mask alone
 // and fully transparent pixels 0, 0, 0, 0: how a window image becomes a PNG one.
-picture::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry);
+platform::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry);
 
 // Writes the entries as one icon file into `file`, which is left to commit.
 icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platform::TAtomicFileStream& file);

@@ -33,7 +33,7 @@ picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t si
                             onWhite);
 }
 
-picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage)
+platform::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage)
 {
     if (StoredAsPng(image.width, storage)) {
         return PngEntry(image);
@@ -41,15 +41,15 @@ picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage
     return ClassicEntry(image);
 }
 
-picture::Expected<IconEntry> StoreWindowIcon(platform::UniqueIcon icon, std::int32_t size, Storage storage)
+platform::Expected<IconEntry> StoreWindowIcon(platform::UniqueIcon icon, std::int32_t size, Storage storage)
 {
-    picture::Expected<IconEntry> entry = WindowEntry(std::move(icon));
+    platform::Expected<IconEntry> entry = WindowEntry(std::move(icon));
     if (!entry || !StoredAsPng(size, storage)) {
         return entry;
     }
-    const picture::Expected<picture::RgbaImage> pixels = MaskedPixelsOf(*entry);
+    const platform::Expected<picture::RgbaImage> pixels = MaskedPixelsOf(*entry);
     if (!pixels) {
-        return picture::Failure{pixels.Diagnostic()};
+        return platform::Failure{pixels.Diagnostic()};
     }
     return PngEntry(*pixels);
 }

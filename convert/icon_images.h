@@ -8,8 +8,8 @@
 
 #include "convert/icon_entries.h"
 #include "convert/icon_pixels.h"
-#include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "platform/result.h"
+#include "picture/rgba/rgba_image.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>
@@ -36,10 +36,10 @@ picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const plat
                                     bool onWhite);
 
 // Stores the image: PNG-compressed or classic by `storage`, PNG for 256 by default.
-picture::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage);
+platform::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage);
 
 // Stores an icon the window's way made: its classic image as the window writes
 // it, or the same pixels PNG-compressed.
-picture::Expected<IconEntry> StoreWindowIcon(platform::UniqueIcon icon, std::int32_t size, Storage storage);
+platform::Expected<IconEntry> StoreWindowIcon(platform::UniqueIcon icon, std::int32_t size, Storage storage);
 
 } // namespace convert

@@ -3,7 +3,7 @@
 // fitted as the preview fits it, scaled (nearest pixel by the blits' rule, or
 // area averaging), set on transparent or flattened onto white, and white keyed.
 
-#include "picture/rgba_image.h"
+#include "picture/rgba/rgba_image.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>

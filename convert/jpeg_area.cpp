@@ -14,7 +14,7 @@ namespace convert {
 
 namespace {
 
-using picture::Failure;
+using platform::Failure;
 using picture::jpeg::RowForm;
 using picture::jpeg::TJpegDecompression;
 
@@ -54,7 +54,7 @@ std::int64_t ScaledSide(std::int64_t side, int eighths)
 
 } // namespace
 
-picture::Expected<JpegHeader> ReadJpegSize(const std::string& path)
+platform::Expected<JpegHeader> ReadJpegSize(const std::string& path)
 {
     OpenJpeg open;
     if (const auto failure = Open(path, open)) {
@@ -80,7 +80,7 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
     return 8;
 }
 
-picture::Expected<std::vector<picture::RgbaImage>>
+platform::Expected<std::vector<picture::RgbaImage>>
 ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, std::int32_t>> targets)
 {
     OpenJpeg open;

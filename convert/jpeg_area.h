@@ -5,8 +5,8 @@
 // kDctScalingMargin times every size asked for, one row at a time, and every
 // row goes straight into the area scalers. No bitmap of the picture is made.
 
-#include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "platform/result.h"
+#include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
 #include <span>
@@ -26,7 +26,7 @@ struct JpegHeader {
 };
 
 // The picture's size as its header gives it.
-picture::Expected<JpegHeader> ReadJpegSize(const std::string& path);
+platform::Expected<JpegHeader> ReadJpegSize(const std::string& path);
 
 // The eighths (1 to 8) a picture of width x height is decoded at so that it
 // stays at least kDctScalingMargin times each of `targets` (width, height).
@@ -34,7 +34,7 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
                     std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
 // The picture scaled to each of `targets` (width, height, each positive), in order.
-picture::Expected<std::vector<picture::RgbaImage>>
+platform::Expected<std::vector<picture::RgbaImage>>
 ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
 } // namespace convert

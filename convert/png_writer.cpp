@@ -16,18 +16,18 @@ struct BufferFree {
     void operator()(void* buffer) const { std::free(buffer); }
 };
 
-picture::Failure PngFailure(int error)
+platform::Failure PngFailure(int error)
 {
-    return picture::Failure{std::string("cannot encode the PNG image: ") + spng_strerror(error)};
+    return platform::Failure{std::string("cannot encode the PNG image: ") + spng_strerror(error)};
 }
 
 } // namespace
 
-picture::Expected<std::vector<std::uint8_t>> EncodePng(const picture::RgbaImage& image)
+platform::Expected<std::vector<std::uint8_t>> EncodePng(const picture::RgbaImage& image)
 {
     const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context) {
-        return picture::Failure{"No memory"};
+        return platform::Failure{"No memory"};
     }
     spng_ctx* const ctx = context.get();
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);

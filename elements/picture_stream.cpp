@@ -33,7 +33,7 @@ void THIPictureStream::DoLoad(TData& value)
         const TBusyScope busy(Busy);
         return picture::LoadPicture(name);
     }();
-    if (load.Loaded) {
+    if (load.Sent) {
         SendBitmap(onLoad, load.Bitmap.get());
     }
 }

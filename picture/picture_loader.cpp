@@ -31,7 +31,7 @@ TPictureLoad NotLoaded(std::string reason)
 TPictureLoad LoadBmp(const std::string& fileName)
 {
     TPictureLoad load;
-    load.Loaded = true;
+    load.Sent = true;
     load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
     load.Bitmap->LoadFromFile(fileName);
     load.Diagnostic = load.Bitmap->Diagnostic();
@@ -45,7 +45,7 @@ TPictureLoad LoadPcx(const std::string& fileName)
     TPcxReader reader;
     reader.LoadFromFile(fileName);
     TPictureLoad load;
-    load.Loaded = true;
+    load.Sent = true;
     load.Bitmap = reader.ReleaseBitmap();
     load.Diagnostic = reader.Diagnostic();
     return load;
@@ -61,7 +61,7 @@ TPictureLoad LoadJpeg(const std::string& fileName)
     reader.DecodeBitmap();
     reader.DecodeBitmap();
     TPictureLoad load;
-    load.Loaded = true;
+    load.Sent = true;
     load.Bitmap = reader.TakeBitmap();
     load.Diagnostic = reader.Diagnostic();
     return load;
@@ -73,7 +73,7 @@ TPictureLoad LoadIco(const std::string& fileName)
 {
     constexpr std::int32_t kWantedIconSize = 32;
     TPictureLoad load;
-    load.Loaded = true;
+    load.Sent = true;
     load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
     platform::TFileStream stream = platform::TFileStream::OpenRead(fileName);
     IcoReadResult icon = ReadIcon(stream, kWantedIconSize);
@@ -109,6 +109,11 @@ TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
 }
 
 } // namespace
+
+bool TPictureLoad::Shown() const
+{
+    return Sent && Bitmap && !Bitmap->IsEmpty() && Bitmap->GetHandle();
+}
 
 std::string PictureExtension(std::string_view fileName)
 {

@@ -13,14 +13,18 @@
 namespace picture {
 
 struct TPictureLoad {
-    // False: nothing is passed on (no such file, a folder, a FIFO, socket or
-    // device, or an extension that no reader takes); Diagnostic says which.
-    bool Loaded = false;
-    // The picture to pass on when Loaded: empty after a failed read; null
-    // when the reader has no bitmap to give.
+    // True when the loader sends a value on: a bitmap, an empty one after a
+    // failed read, or none. False for no such file, a folder, a FIFO, socket
+    // or device, or an extension that no reader takes; Diagnostic says which.
+    bool Sent = false;
+    // The picture sent: empty after a failed read; null when the reader has
+    // no bitmap to give.
     std::unique_ptr<TRasterBitmap> Bitmap;
-    // Why nothing was loaded or why the bitmap is empty; empty after a good read.
+    // Why nothing was sent or why the bitmap is empty; empty after a good read.
     std::string Diagnostic;
+
+    // True when what was sent is a picture to draw.
+    bool Shown() const;
 };
 
 // The name from its last "." to its end, dot included, with A to Z

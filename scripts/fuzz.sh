@@ -11,7 +11,7 @@
 #   of its own that starts empty; what scripts/test.sh does to keep the
 #   targets building and passing.
 # TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-#   png_fuzzer modern_bmp_fuzzer modern_ico_fuzzer (default: all).
+#   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
@@ -23,17 +23,17 @@ source scripts/setup.sh
 
 QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
 QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-                 png_fuzzer modern_bmp_fuzzer modern_ico_fuzzer)
+                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
 
 # The public test-data folder each target takes its seeds from.
 qv_public_folder()
 {
     case $1 in
-    bmp_fuzzer | modern_bmp_fuzzer) echo bmp ;;
+    bmp_fuzzer | rgba_bmp_fuzzer) echo bmp ;;
     pcx_fuzzer) echo pcx ;;
     jpeg_fuzzer) echo jpeg ;;
-    ico_fuzzer | ico_round_trip_fuzzer | modern_ico_fuzzer) echo ico ;;
+    ico_fuzzer | ico_round_trip_fuzzer | rgba_ico_fuzzer) echo ico ;;
     png_fuzzer) echo png ;;
     esac
 }

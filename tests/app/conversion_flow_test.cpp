@@ -9,7 +9,7 @@
 #include "tests/support/public_testdata.h"
 #include "tests/support/temp_folder.h"
 
-#include "cli/convert_picture.h"
+#include "convert/convert_picture.h"
 #include "elements/qt_text.h"
 #include "picture/raster_bitmap.h"
 
@@ -201,7 +201,7 @@ TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
 
         const std::string converted = folder / ("cli-" + c.picture + ".ico");
         const int sizes[] = {size};
-        ASSERT_TRUE(cli::ConvertPicture(path, converted, sizes, false).converted);
+        ASSERT_TRUE(convert::ConvertPicture(path, converted, sizes, false).converted);
         const auto saved = qvtest::ReadFileBytes(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
         EXPECT_FALSE(saved.empty()) << c.picture;
         EXPECT_EQ(saved, qvtest::ReadFileBytes(converted)) << c.picture;

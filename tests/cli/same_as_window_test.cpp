@@ -13,8 +13,8 @@
 #include "icon/icon_object.h"
 #include "icon/preview_painter.h"
 #include "picture/ico_format.h"
-#include "picture/modern_ico_reader.h"
-#include "picture/png_reader.h"
+#include "picture/rgba/ico_reader.h"
+#include "picture/rgba/png_reader.h"
 #include "picture/raster_bitmap.h"
 #include "tests/cli/program_run.h"
 #include "tests/elements/harness/scheme_harness.h"
@@ -87,7 +87,7 @@ std::vector<std::uint8_t> OnlyImagePixels(const std::vector<std::uint8_t>& file,
         return {};
     std::memcpy(&entry, file.data() + 6, sizeof entry);
     const std::span<const std::uint8_t> image(file.data() + entry.dwImageOffset, entry.dwBytesInRes);
-    picture::Expected<picture::RgbaImage> pixels = png ? picture::ReadPng(image) : picture::DecodeIconDib(image, true);
+    platform::Expected<picture::RgbaImage> pixels = png ? picture::ReadPng(image) : picture::DecodeIconDib(image, true);
     EXPECT_TRUE(pixels) << pixels.Diagnostic();
     if (!pixels)
         return {};

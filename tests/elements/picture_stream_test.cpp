@@ -172,13 +172,13 @@ TEST_F(PictureStream, TheBusySignalCoversTheReadingAndEndsBeforeTheSend)
 TEST_F(PictureStream, LoadPictureKeepsTheReason)
 {
     const picture::TPictureLoad good = picture::LoadPicture(temp.WriteFile("good.bmp", RedBlueBmp()));
-    EXPECT_TRUE(good.Loaded);
+    EXPECT_TRUE(good.Sent);
     ASSERT_TRUE(good.Bitmap);
     EXPECT_FALSE(good.Bitmap->IsEmpty());
     EXPECT_EQ(good.Diagnostic, "");
 
     const picture::TPictureLoad bad = picture::LoadPicture(temp.WriteFile("bad.bmp", kJpegBytes));
-    EXPECT_TRUE(bad.Loaded);
+    EXPECT_TRUE(bad.Sent);
     ASSERT_TRUE(bad.Bitmap);
     EXPECT_TRUE(bad.Bitmap->IsEmpty());
     EXPECT_EQ(bad.Diagnostic, bad.Bitmap->Diagnostic());
@@ -197,7 +197,7 @@ TEST_F(PictureStream, LoadPictureKeepsTheReason)
     for (const Case& c : notLoaded) {
         SCOPED_TRACE(c.name);
         const picture::TPictureLoad load = picture::LoadPicture(c.name);
-        EXPECT_FALSE(load.Loaded);
+        EXPECT_FALSE(load.Sent);
         EXPECT_FALSE(load.Bitmap);
         EXPECT_THAT(load.Diagnostic, HasSubstr(c.reason));
     }
@@ -219,12 +219,12 @@ TEST_F(PictureStream, TheLoaderDispatchesEveryExtensionOfTheWindowsRows)
         for (const std::string& extension : {std::string(format.extension), upper}) {
             SCOPED_TRACE(extension);
             const picture::TPictureLoad load = picture::LoadPicture(temp.WriteFile("junk" + extension, {'x', 'y'}));
-            EXPECT_TRUE(load.Loaded) << load.Diagnostic;
+            EXPECT_TRUE(load.Sent) << load.Diagnostic;
         }
     }
     EXPECT_GE(rows, 5) << ".bmp .ico .pcx .jpg .jpeg at least";
     const picture::TPictureLoad gif = picture::LoadPicture(temp.WriteFile("junk.gif", {'x', 'y'}));
-    EXPECT_FALSE(gif.Loaded);
+    EXPECT_FALSE(gif.Sent);
     EXPECT_EQ(gif.Diagnostic, "no reader takes .gif pictures");
 }
 

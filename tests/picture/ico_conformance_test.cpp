@@ -292,7 +292,7 @@ TEST_P(IcoConformance, ReadsAsItsBytesSay)
     // The loader's .ico branch sends the same picture, or an empty one.
     if (path.extension() == ".ico") {
         const picture::TPictureLoad load = picture::LoadPicture(path.string());
-        ASSERT_TRUE(load.Loaded);
+        ASSERT_TRUE(load.Sent);
         ASSERT_TRUE(load.Bitmap);
         EXPECT_EQ(load.Bitmap->IsEmpty(), !expected.loads);
         EXPECT_EQ(load.Diagnostic, read.diagnostic);

@@ -588,7 +588,7 @@ TEST_F(IcoLoader, SendsTheImageNearest32DrawnOverWhite)
     images[1].size = 32;
     images[2].size = 48;
     const picture::TPictureLoad load = picture::LoadPicture(Write("three.ICO", IconOf(images)));
-    ASSERT_TRUE(load.Loaded);
+    ASSERT_TRUE(load.Sent);
     ASSERT_TRUE(load.Bitmap);
     EXPECT_EQ(load.Diagnostic, "");
     ASSERT_EQ(load.Bitmap->Width(), 32);
@@ -615,7 +615,7 @@ TEST_F(IcoLoader, AFailedReadSendsAnEmptyBitmapWithTheReason)
         SCOPED_TRACE(c.why);
         const HandleProbe probe;
         const picture::TPictureLoad load = picture::LoadPicture(Write("bad.ico", c.bytes));
-        EXPECT_TRUE(load.Loaded) << "an empty bitmap is sent";
+        EXPECT_TRUE(load.Sent) << "an empty bitmap is sent";
         ASSERT_TRUE(load.Bitmap);
         EXPECT_TRUE(load.Bitmap->IsEmpty());
         EXPECT_NE(load.Diagnostic.find(c.reason), std::string::npos) << load.Diagnostic;

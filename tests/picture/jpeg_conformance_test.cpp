@@ -191,7 +191,7 @@ TEST_P(JpegConformance, LoadsAsItsFrameHeaderSays)
     const Expectation expected = Classify(file);
 
     picture::TPictureLoad load = picture::LoadPicture(path.string());
-    EXPECT_TRUE(load.Loaded) << "a .jpg file always sends a value";
+    EXPECT_TRUE(load.Sent) << "a .jpg file always sends a value";
 
     std::string outcome;
     if (!expected.loads) {

@@ -468,7 +468,7 @@ TEST_F(JpegFiles, TheLoaderSendsWhatTheReaderYields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const picture::TPictureLoad load = picture::LoadPicture(Write(c.name, c.bytes));
-        EXPECT_TRUE(load.Loaded) << "a .jpg or .jpeg file always sends a value";
+        EXPECT_TRUE(load.Sent) << "a .jpg or .jpeg file always sends a value";
         EXPECT_NE(load.Diagnostic.find(c.diagnostic), std::string::npos) << load.Diagnostic;
         if (*c.diagnostic == '\0') {
             EXPECT_EQ(load.Diagnostic, "");

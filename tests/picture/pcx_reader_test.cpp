@@ -617,7 +617,7 @@ TEST_F(PcxFiles, TheLoaderPassesOnThePictureOrNoBitmap)
 {
     const picture::TPictureLoad good =
         picture::LoadPicture(Write("Good.PCX", pcx(PcxKind::Mono, 3, 2, {1, 0, 1, 0, 1, 0})));
-    EXPECT_TRUE(good.Loaded);
+    EXPECT_TRUE(good.Sent);
     ASSERT_NE(good.Bitmap, nullptr);
     EXPECT_EQ(good.Bitmap->Width(), 3);
     EXPECT_EQ(good.Bitmap->Height(), 2);
@@ -641,7 +641,7 @@ TEST_F(PcxFiles, TheLoaderPassesOnThePictureOrNoBitmap)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const picture::TPictureLoad bad = picture::LoadPicture(Write(c.name, c.bytes));
-        EXPECT_TRUE(bad.Loaded);
+        EXPECT_TRUE(bad.Sent);
         EXPECT_EQ(bad.Bitmap, nullptr);
         EXPECT_NE(bad.Diagnostic.find(c.reason), std::string::npos) << bad.Diagnostic;
     }

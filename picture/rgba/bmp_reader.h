@@ -10,7 +10,7 @@
 // stream skips are transparent; pixel data cut short keeps the rows it has.
 
 #include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
 #include <span>
@@ -18,7 +18,7 @@
 
 namespace picture {
 
-Expected<RgbaImage> ReadModernBmp(std::span<const std::uint8_t> bytes);
-Expected<RgbaImage> ReadModernBmpFile(const std::string& path);
+Expected<RgbaImage> ReadRgbaBmp(std::span<const std::uint8_t> bytes);
+Expected<RgbaImage> ReadRgbaBmpFile(const std::string& path);
 
 } // namespace picture

@@ -1,15 +1,15 @@
-#include "cli/make_entries.h"
+#include "convert/make_entries.h"
 
 #include "convert/bitmap_pixels.h"
 #include "convert/jpeg_area.h"
 #include "icon/icon_maker.h"
-#include "icon/jpeg_preview.h"
+#include "convert/jpeg_preview.h"
 #include "icon/preview_painter.h"
-#include "picture/modern_bmp_reader.h"
-#include "picture/modern_ico_reader.h"
+#include "picture/rgba/bmp_reader.h"
+#include "picture/rgba/ico_reader.h"
 #include "picture/picture_formats.h"
 #include "picture/picture_loader.h"
-#include "picture/png_reader.h"
+#include "picture/rgba/png_reader.h"
 #include "picture/white_key.h"
 #include "platform/diagnostic.h"
 #include "platform/gdi.h"
@@ -19,7 +19,7 @@
 #include <memory>
 #include <utility>
 
-namespace cli {
+namespace convert {
 
 namespace {
 
@@ -47,11 +47,6 @@ std::string CannotMake(int size)
     return "cannot make an icon of " + std::to_string(size) + " x " + std::to_string(size) + " pixels";
 }
 
-bool Shown(const picture::TPictureLoad& load)
-{
-    return load.Loaded && load.Bitmap && !load.Bitmap->IsEmpty() && load.Bitmap->GetHandle();
-}
-
 // Why the window's loader gave nothing to draw, as the converter has always said it.
 std::string NotShownReason(PictureReader reader, const picture::TPictureLoad& load)
 {
@@ -62,7 +57,7 @@ std::string NotShownReason(PictureReader reader, const picture::TPictureLoad& lo
 }
 
 // Adds one stored image, or says why it could not be made.
-bool Add(MadeEntries& made, picture::Expected<convert::IconEntry> entry, int size)
+bool Add(MadeEntries& made, platform::Expected<convert::IconEntry> entry, int size)
 {
     if (!entry) {
         made.diagnostic = platform::Explained(CannotMake(size), entry.Diagnostic());
@@ -122,7 +117,7 @@ MadeEntries FromWindowPicture(picture::TRasterBitmap& bitmap, std::span<const in
         return StoreWindowIcons(sizes, options,
                                 [&](std::size_t index) { return WindowIconAtSize(bitmap, sizes[index]); });
     }
-    const picture::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(bitmap);
+    const platform::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(bitmap);
     if (!pixels) {
         return Failed(platform::Explained("the picture cannot be drawn", pixels.Diagnostic()));
     }
@@ -154,7 +149,7 @@ MadeEntries FromLoader(const std::string& path, PictureReader reader, std::span<
                        const IconOptions& options)
 {
     picture::TPictureLoad load = picture::LoadPicture(path);
-    if (!Shown(load)) {
+    if (!load.Shown()) {
         return Failed(NotShownReason(reader, load));
     }
     return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
@@ -165,7 +160,7 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
 {
     const bool onWhite = options.background != convert::Background::None;
     if (options.filter == Filter::Area) {
-        const picture::Expected<convert::JpegHeader> header = convert::ReadJpegSize(path);
+        const platform::Expected<convert::JpegHeader> header = convert::ReadJpegSize(path);
         std::vector<std::pair<std::int32_t, std::int32_t>> targets;
         std::vector<platform::RECT> places;
         for (const int size : sizes) {
@@ -175,7 +170,7 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
         const bool drawable = header && std::all_of(targets.begin(), targets.end(),
                                                     [](const auto& t) { return t.first > 0 && t.second > 0; });
         if (drawable) {
-            if (picture::Expected<std::vector<RgbaImage>> scaled = convert::ScaleJpegArea(path, targets)) {
+            if (platform::Expected<std::vector<RgbaImage>> scaled = convert::ScaleJpegArea(path, targets)) {
                 MadeEntries made;
                 for (std::size_t i = 0; i < sizes.size(); ++i) {
                     const RgbaImage image = convert::FinishIconPixels((*scaled)[i], places[i], sizes[i], onWhite);
@@ -188,7 +183,7 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
         }
         return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
     }
-    icon::TJpegPreviews previews = icon::PaintJpegPreviews(path, sizes, picture::kWhiteKey);
+    TJpegPreviews previews = PaintJpegPreviews(path, sizes, picture::kWhiteKey);
     if (!previews.painted) {
         return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
     }
@@ -200,13 +195,13 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
         });
     }
     // The picture's own transparency: a JPEG has none, so only the bands are transparent.
-    const picture::Expected<convert::JpegHeader> header = convert::ReadJpegSize(path);
+    const platform::Expected<convert::JpegHeader> header = convert::ReadJpegSize(path);
     if (!header) {
         return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
     }
     MadeEntries made;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        picture::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(*previews.captures[i]);
+        platform::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(*previews.captures[i]);
         previews.captures[i].reset();
         if (!pixels) {
             return Failed(platform::Explained(CannotMake(sizes[i]), pixels.Diagnostic()));
@@ -227,12 +222,12 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
 }
 
 // The converter's own reader of `reader`; a failure when it has none.
-picture::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader reader)
+platform::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader reader)
 {
     switch (reader) {
     case PictureReader::Png: return picture::ReadPngFile(path);
-    case PictureReader::Bmp: return picture::ReadModernBmpFile(path);
-    default: return picture::Failure{"no other reader takes it"};
+    case PictureReader::Bmp: return picture::ReadRgbaBmpFile(path);
+    default: return platform::Failure{"no other reader takes it"};
     }
 }
 
@@ -255,7 +250,7 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     if (format->readByWindowLoader) {
         load = picture::LoadPicture(path);
     }
-    const bool shown = Shown(load);
+    const bool shown = load.Shown();
     const convert::Background background = options.background;
     const bool onWhite =
         background == convert::Background::White || (background == convert::Background::Default && shown);
@@ -265,7 +260,7 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
         return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
     }
     if (format->reader == PictureReader::Ico) {
-        const picture::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
+        const platform::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
         if (!images && shown) {
             return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
         }
@@ -274,7 +269,7 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
         }
         return FromIconImages(*images, sizes, onWhite, options);
     }
-    const picture::Expected<RgbaImage> own = ReadOwn(path, format->reader);
+    const platform::Expected<RgbaImage> own = ReadOwn(path, format->reader);
     if (!own) {
         // A format only the window's loader reads keeps the loader's reason.
         return Failed(format->readByWindowLoader && format->reader == PictureReader::Pcx
@@ -284,4 +279,4 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     return FromPixels(*own, sizes, onWhite, options);
 }
 
-} // namespace cli
+} // namespace convert

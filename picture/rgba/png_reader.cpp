@@ -1,6 +1,6 @@
-#include "picture/png_reader.h"
+#include "picture/rgba/png_reader.h"
 
-#include "picture/file_bytes.h"
+#include "picture/rgba/file_bytes.h"
 
 #include <spng.h>
 

@@ -1,22 +1,22 @@
 #pragma once
 // What the converter does with an RGBA picture its own readers gave: icon
 // images made both ways, by nearest pixel and by area, stored classic and
-// PNG-compressed, and the PNG read back. The modern reader targets run it on
+// PNG-compressed, and the PNG read back. The RGBA reader targets run it on
 // every picture they accept.
 
-#include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "platform/result.h"
+#include "picture/rgba/rgba_image.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace fuzz {
 
-// Each picture a modern target accepts is scaled eight times (two ways, two
+// Each picture an RGBA reader target accepts is scaled eight times (two ways, two
 // filters, twice stored): inputs declaring more pixels than this are skipped
 // so that the fuzzer runs many inputs a second. Large pictures are the
 // readers' bounded-resource tests' business.
-inline constexpr std::uint64_t kMaxModernPixels = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kMaxRgbaPixels = std::uint64_t{1} << 20;
 
 // Pixels a PNG header at `at` declares (width x height); 0 when there is no header there.
 std::uint64_t PngDeclaredPixels(const std::uint8_t* data, std::size_t size, std::size_t at);
@@ -25,6 +25,6 @@ std::uint64_t PngDeclaredPixels(const std::uint8_t* data, std::size_t size, std:
 void MakeIconImages(const picture::RgbaImage& picture);
 
 // A reader's result: a failure must say why; a picture goes through MakeIconImages.
-void CheckReadAndMake(const picture::Expected<picture::RgbaImage>& read);
+void CheckReadAndMake(const platform::Expected<picture::RgbaImage>& read);
 
 } // namespace fuzz

@@ -1,9 +1,9 @@
-#include "picture/modern_ico_reader.h"
+#include "picture/rgba/ico_reader.h"
 
-#include "picture/dib_pixels.h"
-#include "picture/file_bytes.h"
+#include "picture/rgba/dib_pixels.h"
+#include "picture/rgba/file_bytes.h"
 #include "picture/ico_format.h"
-#include "picture/png_reader.h"
+#include "picture/rgba/png_reader.h"
 #include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
 

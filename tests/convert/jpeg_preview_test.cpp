@@ -4,11 +4,10 @@
 // the icon, so that the rows skipped, the upsampling across skipped rows and
 // the dithering of grayscale all come out as a full decode gives them.
 
-#include "icon/jpeg_preview.h"
+#include "convert/jpeg_preview.h"
 #include "icon/preview_painter.h"
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
-#include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/gdi_test_helpers.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -62,7 +61,7 @@ void ExpectSameAsFullDecode(const std::string& path)
 {
     const picture::TPictureLoad load = picture::LoadPicture(path);
     ASSERT_TRUE(load.Bitmap && !load.Bitmap->IsEmpty()) << load.Diagnostic;
-    const icon::TJpegPreviews previews = icon::PaintJpegPreviews(path, kSizes, kWhite);
+    const convert::TJpegPreviews previews = convert::PaintJpegPreviews(path, kSizes, kWhite);
     ASSERT_TRUE(previews.painted);
     ASSERT_EQ(previews.captures.size(), std::size(kSizes));
     for (std::size_t i = 0; i < std::size(kSizes); ++i) {
@@ -141,7 +140,7 @@ TEST(JpegStreamedPreview, PaintsNothingWhenThePictureCannotBeRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const icon::TJpegPreviews previews = icon::PaintJpegPreviews(c.path, kSizes, kWhite);
+        const convert::TJpegPreviews previews = convert::PaintJpegPreviews(c.path, kSizes, kWhite);
         EXPECT_FALSE(previews.painted);
         EXPECT_TRUE(previews.captures.empty());
     }

@@ -1,4 +1,4 @@
-#include "picture/file_bytes.h"
+#include "picture/rgba/file_bytes.h"
 
 #include "platform/diagnostic.h"
 #include "platform/stream.h"

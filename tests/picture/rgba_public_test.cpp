@@ -2,9 +2,9 @@
 // or refused with a reason, never a crash; where both it and PIL read a PNG
 // or one of bmpsuite's good BMPs, the same pixels.
 
-#include "picture/modern_bmp_reader.h"
-#include "picture/modern_ico_reader.h"
-#include "picture/png_reader.h"
+#include "picture/rgba/bmp_reader.h"
+#include "picture/rgba/ico_reader.h"
+#include "picture/rgba/png_reader.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/public_testdata.h"
 
@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 const fs::path kRoot = qvtest::PublicFolder("");
 
-class ModernReadersOnPublicFiles : public ::testing::TestWithParam<std::string> {};
+class RgbaReadersOnPublicFiles : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ModernReadersOnPublicFiles, ReadAsPilReadsThemOrSayWhyNot)
+TEST_P(RgbaReadersOnPublicFiles, ReadAsPilReadsThemOrSayWhyNot)
 {
     if (GetParam().empty())
         GTEST_SKIP() << qvtest::NoPublicFiles("PNG, BMP or ICO", kRoot, "converter's reader");
@@ -33,7 +33,7 @@ TEST_P(ModernReadersOnPublicFiles, ReadAsPilReadsThemOrSayWhyNot)
         return;
     }
     const bool png = extension == ".png";
-    const auto image = png ? picture::ReadPngFile(path.string()) : picture::ReadModernBmpFile(path.string());
+    const auto image = png ? picture::ReadPngFile(path.string()) : picture::ReadRgbaBmpFile(path.string());
     if (!image) {
         EXPECT_FALSE(image.Diagnostic().empty());
         qvtest::PrintOutcome(GetParam(), "refused: " + image.Diagnostic());
@@ -69,7 +69,7 @@ std::vector<std::string> Files()
     return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicFiles, ModernReadersOnPublicFiles, ::testing::ValuesIn(Files()),
+INSTANTIATE_TEST_SUITE_P(PublicFiles, RgbaReadersOnPublicFiles, ::testing::ValuesIn(Files()),
                          qvtest::FileParamNameWithExtension);
 
 } // namespace

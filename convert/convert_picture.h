@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace convert {
 
 struct ConversionResult {
     bool converted = false;
@@ -45,4 +45,4 @@ ConversionResult CommittedIcon(const platform::TAtomicFileStream& file, const st
 ConversionResult ConvertPicture(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                                 bool makeFolder, const convert::IconOptions& options = {});
 
-} // namespace cli
+} // namespace convert

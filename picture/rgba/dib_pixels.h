@@ -5,7 +5,7 @@
 
 #include "picture/bmp_format.h"
 #include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "picture/rgba/rgba_image.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>

@@ -5,12 +5,12 @@
 
 #include "convert/icon_entries.h"
 #include "picture/ico_format.h"
-#include "picture/modern_ico_reader.h"
+#include "picture/rgba/ico_reader.h"
 #include "platform/atomic_file.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/modern_fixtures.h"
+#include "tests/support/rgba_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -52,12 +52,12 @@ Bytes SmallPng()
                                        10, 10, 10, 255, 20, 20, 20, 255, 30, 30, 30, 255, 40, 40, 40, 255});
 }
 
-class ModernIcons : public testing::Test {
+class ConverterIcons : public testing::Test {
 protected:
-    qvtest::TempFolder temp{"modern-icons"};
+    qvtest::TempFolder temp{"converter-icons"};
 };
 
-TEST_F(ModernIcons, TheTwoWaysAndTheDefault)
+TEST_F(ConverterIcons, TheTwoWaysAndTheDefault)
 {
     const std::string png = temp.WriteFile("small.png", SmallPng());
     // 4 x 2 into 4 x 4: rows 1 and 2 are the picture, rows 0 and 3 the bands.
@@ -110,7 +110,7 @@ TEST_F(ModernIcons, TheTwoWaysAndTheDefault)
     }
 }
 
-TEST_F(ModernIcons, AlphaIsWrittenWithTheAndMaskWhereAlphaIsBelowHalf)
+TEST_F(ConverterIcons, AlphaIsWrittenWithTheAndMaskWhereAlphaIsBelowHalf)
 {
     RgbaImage image;
     image.width = image.height = 8;
@@ -198,10 +198,10 @@ Bytes HardEdgedPng(std::uint32_t width, std::uint32_t height)
     return testsupport::MakePng(width, height, rgba);
 }
 
-TEST_F(ModernIcons, AreaScalingMatchesPillowsBoxAndAnExactAreaAverage)
+TEST_F(ConverterIcons, AreaScalingMatchesPillowsBoxAndAnExactAreaAverage)
 {
     std::string why;
-    const std::vector<std::string> names = testsupport::MakeModernFixtures(temp.path(), why);
+    const std::vector<std::string> names = testsupport::MakeRgbaFixtures(temp.path(), why);
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
     temp.WriteFile("hard-100x75.png", HardEdgedPng(100, 75));
@@ -247,7 +247,7 @@ std::string IconOfSizes(const qvtest::TempFolder& temp, const std::vector<int>& 
     return path;
 }
 
-TEST_F(ModernIcons, EachSizeTakesTheIconImageBestSuitedToIt)
+TEST_F(ConverterIcons, EachSizeTakesTheIconImageBestSuitedToIt)
 {
     const std::string icon = IconOfSizes(temp, {32, 16, 256, 48});
     const auto run = RunConverter({"-s", "16", "-s", "20", "-s", "49", "-o", temp / "out.ico", icon});
@@ -272,10 +272,10 @@ bool Installed(const std::string& program)
     return Shell("command -v " + program) == 0;
 }
 
-TEST_F(ModernIcons, IconsReadBackInOtherProgramsAsInOurs)
+TEST_F(ConverterIcons, IconsReadBackInOtherProgramsAsInOurs)
 {
     std::string why;
-    const std::vector<std::string> names = testsupport::MakeModernFixtures(temp.path(), why);
+    const std::vector<std::string> names = testsupport::MakeRgbaFixtures(temp.path(), why);
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
     const struct {

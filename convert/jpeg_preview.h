@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace icon {
+namespace convert {
 
 struct TJpegPreviews {
     // False when anything failed: the file does not open, its header or data
@@ -30,4 +30,4 @@ struct TJpegPreviews {
 
 TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> sizes, platform::COLORREF background);
 
-} // namespace icon
+} // namespace convert

@@ -3,7 +3,7 @@ colour type and bit depth (interlaced and not, with and without tRNS), BMPs
 with 108- and 124-byte headers and RLE8, and icons with PNG and 256-pixel
 images, by PIL and ImageMagick.
 
-Usage: make_modern_fixtures.py FOLDER
+Usage: make_rgba_fixtures.py FOLDER
 
 Prints one line per file written: "NAME". Exits 3 when PIL or ImageMagick
 cannot be used, with the reason.

@@ -1,4 +1,4 @@
-#include "picture/dib_pixels.h"
+#include "picture/rgba/dib_pixels.h"
 
 #include "platform/dib_layout.h"
 

@@ -1,8 +1,8 @@
-#include "picture/modern_bmp_reader.h"
+#include "picture/rgba/bmp_reader.h"
 
 #include "picture/bmp_format.h"
-#include "picture/dib_pixels.h"
-#include "picture/file_bytes.h"
+#include "picture/rgba/dib_pixels.h"
+#include "picture/rgba/file_bytes.h"
 
 #include <cstring>
 
@@ -52,7 +52,7 @@ void OpaqueWhenAllAlphaZero(RgbaImage& image)
 
 } // namespace
 
-Expected<RgbaImage> ReadModernBmp(std::span<const std::uint8_t> bytes)
+Expected<RgbaImage> ReadRgbaBmp(std::span<const std::uint8_t> bytes)
 {
     BmpFileHeader file{};
     if (bytes.size() < sizeof file + 4) {
@@ -130,9 +130,9 @@ Expected<RgbaImage> ReadModernBmp(std::span<const std::uint8_t> bytes)
     return image;
 }
 
-Expected<RgbaImage> ReadModernBmpFile(const std::string& path)
+Expected<RgbaImage> ReadRgbaBmpFile(const std::string& path)
 {
-    return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadModernBmp(bytes); });
+    return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadRgbaBmp(bytes); });
 }
 
 } // namespace picture

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace convert {
 
 struct MadeEntries {
     std::vector<convert::IconEntry> entries; // one per size, in order
@@ -24,4 +24,4 @@ struct MadeEntries {
 MadeEntries MakeIconEntries(const std::string& picture, std::span<const int> sizes,
                             const convert::IconOptions& options);
 
-} // namespace cli
+} // namespace convert

@@ -9,7 +9,7 @@
 // reason; nothing of a failed read is kept.
 
 #include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
 #include <span>

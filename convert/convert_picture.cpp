@@ -1,6 +1,6 @@
-#include "cli/convert_picture.h"
+#include "convert/convert_picture.h"
 
-#include "cli/make_entries.h"
+#include "convert/make_entries.h"
 #include "picture/picture_loader.h"
 #include "platform/diagnostic.h"
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace convert {
 
 namespace {
 
@@ -109,4 +109,4 @@ ConversionResult ConvertPicture(const std::string& picture, const std::string& i
     return CommittedIcon(*pending.file, icon, pending.file->Commit());
 }
 
-} // namespace cli
+} // namespace convert

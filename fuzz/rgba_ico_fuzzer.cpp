@@ -3,9 +3,9 @@
 // suited to a few sizes made into icon images.
 
 #include "fuzz/fuzz_input.h"
-#include "fuzz/modern_icon_making.h"
+#include "fuzz/rgba_icon_making.h"
 #include "picture/ico_format.h"
-#include "picture/modern_ico_reader.h"
+#include "picture/rgba/ico_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // Every image is decoded, and many entries may point at the same bytes:
-    // the pixels their headers declare, over fuzz::kMaxModernPixels
+    // the pixels their headers declare, over fuzz::kMaxRgbaPixels
     // together, are skipped.
     std::uint64_t declared = 0;
     using picture::ICONDIR;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t pixels = png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
         declared += std::min<std::uint64_t>(pixels, std::uint64_t{1} << 40); // no wrap over 65535 entries
     }
-    if (declared > fuzz::kMaxModernPixels) {
+    if (declared > fuzz::kMaxRgbaPixels) {
         return -1;
     }
     const auto images = picture::ReadIconImages({data, size});

@@ -4,12 +4,12 @@
 
 #include "picture/bmp_format.h"
 #include "picture/ico_format.h"
-#include "picture/modern_bmp_reader.h"
-#include "picture/modern_ico_reader.h"
-#include "picture/png_reader.h"
+#include "picture/rgba/bmp_reader.h"
+#include "picture/rgba/ico_reader.h"
+#include "picture/rgba/png_reader.h"
 #include "platform/gdi_types.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/modern_fixtures.h"
+#include "tests/support/rgba_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -42,11 +42,11 @@ void ExpectSamePixels(const RgbaImage& ours, const qvtest::PilImage& pil)
     }
 }
 
-TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
+TEST(RgbaReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
 {
-    qvtest::TempFolder folder("modern-fixtures");
+    qvtest::TempFolder folder("rgba-fixtures");
     std::string why;
-    const std::vector<std::string> names = testsupport::MakeModernFixtures(folder.path(), why);
+    const std::vector<std::string> names = testsupport::MakeRgbaFixtures(folder.path(), why);
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
     for (const std::string& name : names) {
@@ -67,7 +67,7 @@ TEST(ModernReaders, PicturesOfOtherProgramsReadAsPilReadsThem)
             }
             continue;
         }
-        const auto ours = extension == ".png" ? picture::ReadPngFile(path) : picture::ReadModernBmpFile(path);
+        const auto ours = extension == ".png" ? picture::ReadPngFile(path) : picture::ReadRgbaBmpFile(path);
         ASSERT_TRUE(ours) << ours.Diagnostic();
         ExpectSamePixels(*ours, qvtest::RunPilScript("pil_rgba_reference.py", {path}, 4));
     }
@@ -191,7 +191,7 @@ std::uint32_t At(const RgbaImage& image, int x, int y)
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
+TEST(RgbaBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
 {
     BmpBuild rle4;
     rle4.bitCount = 4;
@@ -207,7 +207,7 @@ TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
         1, 0x30,          // one pixel of 3 at the top row's last column
         0, 1,             // end of picture
     };
-    const auto image = picture::ReadModernBmp(BuildBmp(rle4));
+    const auto image = picture::ReadRgbaBmp(BuildBmp(rle4));
     ASSERT_TRUE(image) << image.Diagnostic();
     // Rows top first: row 0 is the file's last row.
     EXPECT_EQ(At(*image, 0, 2), 0xFF0000FFu);
@@ -224,7 +224,7 @@ TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
     rle8.bitCount = 8;
     rle8.compression = platform::BI_RLE8;
     rle8.pixels = {2, 3, 0, 3, 1, 2, 1, 0, 0, 1}; // run of two 3s, absolute 1 2 1 (padded), end of picture
-    const auto eight = picture::ReadModernBmp(BuildBmp(rle8));
+    const auto eight = picture::ReadRgbaBmp(BuildBmp(rle8));
     ASSERT_TRUE(eight) << eight.Diagnostic();
     EXPECT_EQ(At(*eight, 0, 2), 0x0000FFFFu);
     EXPECT_EQ(At(*eight, 2, 2), 0xFF0000FFu);
@@ -232,7 +232,7 @@ TEST(ModernBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
     EXPECT_EQ(At(*eight, 0, 1), 0u);
 }
 
-TEST(ModernBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
+TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
 {
     const struct {
         const char* name;
@@ -259,7 +259,7 @@ TEST(ModernBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
         b.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, c.alphaMask};
         for (int k = 0; k < 4; ++k)
             b.pixels.push_back(static_cast<std::uint8_t>(c.pixel >> (8 * k)));
-        const auto image = picture::ReadModernBmp(BuildBmp(b));
+        const auto image = picture::ReadRgbaBmp(BuildBmp(b));
         ASSERT_TRUE(image) << image.Diagnostic();
         EXPECT_EQ(At(*image, 0, 0), c.expected);
     }
@@ -272,13 +272,13 @@ TEST(ModernBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
     b.height = 1;
     b.masks = {0xF800, 0x07E0, 0x001F, 0};
     b.pixels = {0xFF, 0xFF, 0x10, 0x84}; // white; 10000 100000 10000
-    const auto image = picture::ReadModernBmp(BuildBmp(b));
+    const auto image = picture::ReadRgbaBmp(BuildBmp(b));
     ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(At(*image, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(At(*image, 1, 0), 0x848284FFu); // 16/31, 32/63, 16/31 of 255, rounded
 }
 
-TEST(ModernBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
+TEST(RgbaBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
 {
     BmpBuild jpeg;
     jpeg.compression = 4;
@@ -290,7 +290,7 @@ TEST(ModernBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
     huge.width = 1 << 15;
     huge.height = 1 << 15;
     for (const BmpBuild& b : {jpeg, rleWrongDepth, huge}) {
-        const auto image = picture::ReadModernBmp(BuildBmp(b));
+        const auto image = picture::ReadRgbaBmp(BuildBmp(b));
         EXPECT_FALSE(image);
         EXPECT_FALSE(image.Diagnostic().empty());
     }
@@ -300,7 +300,7 @@ TEST(ModernBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
     two.height = 2;
     two.palette = {0x000000, 0x102030, 0x405060, 0x708090};
     two.pixels = {0b01101100, 0, 0, 0}; // bottom row 1, 2, 3; the top row missing
-    const auto image = picture::ReadModernBmp(BuildBmp(two));
+    const auto image = picture::ReadRgbaBmp(BuildBmp(two));
     ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(At(*image, 0, 1), 0x102030FFu);
     EXPECT_EQ(At(*image, 2, 1), 0x708090FFu);
@@ -335,7 +335,7 @@ Bytes ClassicIcon(int size, std::uint8_t alpha)
     return testsupport::IconOfOneImage(static_cast<std::uint8_t>(size & 0xFF), image);
 }
 
-TEST(ModernIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
+TEST(RgbaIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
 {
     const auto withAlpha = picture::ReadIconImages(ClassicIcon(256, 0x90));
     ASSERT_TRUE(withAlpha) << withAlpha.Diagnostic();
@@ -349,7 +349,7 @@ TEST(ModernIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)
     EXPECT_EQ(At((*zeroAlpha)[0], 7, 3), 0x102030FFu) << "not masked";
 }
 
-TEST(ModernIcoReader, PngImagesAndBadEntries)
+TEST(RgbaIcoReader, PngImagesAndBadEntries)
 {
     const Bytes file = testsupport::IconOfOneImage(
         2, testsupport::MakePng(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
@@ -370,7 +370,7 @@ TEST(ModernIcoReader, PngImagesAndBadEntries)
     }
 }
 
-TEST(ModernIcoReader, BestImageIsTheSmallestAtLeastTheSizeElseTheLargest)
+TEST(RgbaIcoReader, BestImageIsTheSmallestAtLeastTheSizeElseTheLargest)
 {
     std::vector<RgbaImage> images(4);
     const int widths[] = {32, 16, 256, 48};

@@ -1,4 +1,4 @@
-#include "icon/jpeg_preview.h"
+#include "convert/jpeg_preview.h"
 
 #include "icon/preview_painter.h"
 #include "picture/jpeg_decoding.h"
@@ -15,7 +15,7 @@
 #include <new>
 #include <optional>
 
-namespace icon {
+namespace convert {
 
 namespace {
 
@@ -169,7 +169,7 @@ TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> si
             return {};
         }
         capture.dc = canvas->Handle();
-        capture.picture = PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush);
+        capture.picture = icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush);
         AddRowTargets(targets, captures.size(), capture, size, height);
         captures.push_back(std::move(capture));
     }
@@ -207,4 +207,4 @@ TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> si
     return previews;
 }
 
-} // namespace icon
+} // namespace convert

@@ -1,7 +1,7 @@
-#include "fuzz/modern_icon_making.h"
+#include "fuzz/rgba_icon_making.h"
 
 #include "convert/icon_images.h"
-#include "picture/png_reader.h"
+#include "picture/rgba/png_reader.h"
 
 #include <cstdlib>
 
@@ -45,7 +45,7 @@ void MakeIconImages(const picture::RgbaImage& picture)
     }
 }
 
-void CheckReadAndMake(const picture::Expected<picture::RgbaImage>& read)
+void CheckReadAndMake(const platform::Expected<picture::RgbaImage>& read)
 {
     if (!read) {
         if (read.Diagnostic().empty()) {

@@ -6,7 +6,7 @@
 // image that cannot be read fails the whole file, with its number and reason.
 
 #include "picture/read_step.h"
-#include "picture/rgba_image.h"
+#include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
 #include <span>
