@@ -214,40 +214,183 @@ bool RunBatches(const fs::path& converter, const fs::path& folder, const fs::pat
     return fast && flat;
 }
 
-} // namespace
+// What the run compares with, and where its inputs are.
+struct Setting {
+    fs::path converter;
+    fs::path floorProgram;
+    fs::path folder;
+    fs::path output; // every icon of the single-picture runs
+    bool haveMagick = false;
+    bool haveDjpeg = false;
+    bool havePil = false;
+};
 
-int main(int argc, char** argv)
+struct Input {
+    std::string name;
+    bool jpeg;
+    bool baseline; // the photo the targets are set for
+};
+
+// The floor of a JPEG: the decode alone in this process, and as a process of
+// its own (what the ratios divide by). Nothing when the floor program fails.
+struct Floor {
+    double inProcess = 0;
+    double process = 0;
+};
+
+std::optional<Floor> TimeFloor(const Setting& setting, const fs::path& path)
 {
+    Floor floor;
+    floor.inProcess = DecodeFloor(path, kRuns);
+    const Timing floorRun = RunProgram({setting.floorProgram.string(), path.string()}, kRuns);
+    if (!floorRun.ok) {
+        std::cerr << "convert_bench: " << setting.floorProgram << " failed on " << path << "\n";
+        return std::nullopt;
+    }
+    floor.process = floorRun.seconds;
+    std::cout << "  floor: full libjpeg decode into one row, in this process " << Ms(floor.inProcess) << "\n"
+              << "  floor: the same as a process (jpeg_floor)              " << Ms(floor.process) << "  peak RSS "
+              << MiB(floorRun.peakMiB) << "  cpu " << Ms(floorRun.cpuSeconds) << "\n";
+    if (setting.haveDjpeg) {
+        // For reference only: djpeg also converts and writes every row.
+        const Timing djpeg = RunProgram({"/usr/bin/djpeg", "-outfile", "/dev/null", path.string()}, kRuns);
+        std::cout << "  (djpeg writing a PPM to /dev/null:                    " << Ms(djpeg.seconds)
+                  << (djpeg.ok ? ")" : ", FAILED)") << "\n";
+    }
+    return floor;
+}
+
+// Prints whether the converter's run on the baseline photo meets its target.
+bool MeetsTarget(const std::string& what, const Timing& ours, const Floor& floor)
+{
+    const bool met = ours.ok && ours.seconds <= kMaxRatioToFloor * floor.process && ours.peakMiB <= kMaxPeakMiB;
+    std::cout << "  target" << what << " (at most " << kMaxRatioToFloor << " x the floor process, " << kMaxPeakMiB
+              << " MiB): " << (met ? "met" : "MISSED") << "\n";
+    return met;
+}
+
+// The converter by nearest pixel at 48 and 128 pixels, beside ImageMagick and
+// PIL where they are installed; false when the baseline's target is missed.
+bool TimeNearest(const Setting& setting, const Input& input, const fs::path& path, const std::optional<Floor>& floor)
+{
+    bool met = true;
+    for (const int size : {48, 128}) {
+        const auto report = [&](const std::string& tool, const Timing& t, bool withInProcess = false) {
+            std::cout << "  " << size << " px  " << tool << Ms(t.seconds);
+            if (floor) {
+                std::cout << "  x floor " << Ratio(t.seconds / floor->process);
+            }
+            std::cout << "  peak RSS " << MiB(t.peakMiB) << (t.ok ? "" : "  (FAILED)");
+            if (floor && withInProcess) {
+                std::cout << "  (x in-process floor " << Ratio(t.seconds / floor->inProcess) << ", cpu"
+                          << Ms(t.cpuSeconds) << ")";
+            }
+            std::cout << "\n";
+        };
+        const std::string sizeText = std::to_string(size);
+        const std::string output = setting.output.string();
+        const Timing ours = RunProgram(
+            {setting.converter.string(), "-q", "-s", sizeText, "-o", output, path.string()}, kRuns);
+        report("qvtarvel-convert ", ours, true);
+        if (setting.haveMagick) {
+            report("ImageMagick      ",
+                   RunProgram({"/usr/bin/convert", path.string(), "-sample", sizeText + "x" + sizeText,
+                               "-background", "white", "-gravity", "center", "-extent", sizeText + "x" + sizeText,
+                               "-transparent", "white", output},
+                              kSlowRuns));
+        }
+        if (setting.havePil) {
+            report("PIL              ",
+                   RunProgram({"/usr/bin/python3", "-c", kPilScript, path.string(), sizeText, output}, kSlowRuns));
+        }
+        if (input.baseline && size == 48) {
+            met = MeetsTarget("", ours, *floor) && met;
+        }
+    }
+    return met;
+}
+
+// Smooth scaling of a JPEG: libjpeg reduces in the DCT, the rows stream into
+// area averaging. False when the baseline's target is missed.
+bool TimeArea(const Setting& setting, const Input& input, const fs::path& path, const Floor& floor)
+{
+    bool met = true;
+    for (const int size : {48, 128, 256}) {
+        const Timing area = RunProgram({setting.converter.string(), "-q", "-f", "area", "-s", std::to_string(size),
+                                        "-o", setting.output.string(), path.string()},
+                                       kRuns);
+        std::cout << "  " << size << " px  qvtarvel-convert -f area" << Ms(area.seconds) << "  x floor "
+                  << Ratio(area.seconds / floor.process) << "  peak RSS " << MiB(area.peakMiB) << "  cpu"
+                  << Ms(area.cpuSeconds) << (area.ok ? "" : "  (FAILED)") << "\n";
+        if (input.baseline && size == 48) {
+            met = MeetsTarget(" for -f area", area, floor) && met;
+        }
+    }
+    return met;
+}
+
+// Every single-picture figure of one input; nothing when the floor cannot be
+// timed, else whether its targets are met.
+std::optional<bool> TimeInput(const Setting& setting, const Input& input)
+{
+    const fs::path path = setting.folder / input.name;
+    std::cout << "\n" << input.name << " (" << fs::file_size(path) / 1024 << " KiB)\n";
+    std::optional<Floor> floor;
+    if (input.jpeg) {
+        floor = TimeFloor(setting, path);
+        if (!floor) {
+            return std::nullopt;
+        }
+    }
+    bool met = TimeNearest(setting, input, path, floor);
+    if (floor) {
+        met = TimeArea(setting, input, path, *floor) && met;
+    }
+    return met;
+}
+
+// The programs to time, or nothing (after saying why) when one is missing.
+std::optional<Setting> SettingOf(int argc, char** argv)
+{
+    Setting setting;
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path converter = argc > 1 ? fs::path(argv[1]) : here / "qvtarvel-convert";
-    const fs::path floorProgram = here / "jpeg_floor";
-    for (const fs::path& program : {converter, floorProgram}) {
+    setting.converter = argc > 1 ? fs::path(argv[1]) : here / "qvtarvel-convert";
+    setting.floorProgram = here / "jpeg_floor";
+    for (const fs::path& program : {setting.converter, setting.floorProgram}) {
         if (!Executable(program.c_str())) {
             std::cerr << "convert_bench: no program at " << program << "\n";
-            return 2;
+            return std::nullopt;
         }
     }
     std::string pattern = (fs::temp_directory_path() / "qvtarvel-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
+        return std::nullopt;
+    }
+    setting.folder = pattern;
+    setting.output = setting.folder / "out.ico";
+    setting.haveMagick = Executable("/usr/bin/convert");
+    setting.haveDjpeg = Executable("/usr/bin/djpeg");
+    setting.havePil =
+        Executable("/usr/bin/python3") && RunProgram({"/usr/bin/python3", "-c", "import PIL.Image"}, 1).ok;
+    return setting;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Setting> setting = SettingOf(argc, argv);
+    if (!setting) {
         return 2;
     }
-    const fs::path folder = pattern;
-    const bool haveMagick = Executable("/usr/bin/convert");
-    const bool haveDjpeg = Executable("/usr/bin/djpeg");
-    const bool havePil = Executable("/usr/bin/python3") &&
-                         RunProgram({"/usr/bin/python3", "-c", "import PIL.Image"}, 1).ok;
-
-    std::cout << "generating inputs in " << folder << " ...\n";
-    struct Input {
-        std::string name;
-        bool jpeg;
-    };
-    const std::vector<Input> inputs = {{"photo-6000x4000.jpg", true}, {"photo-1920x1080.jpg", true},
-                                       {"picture-640x480.bmp", false}};
-    bench::WritePhotoJpeg(folder / inputs[0].name, 6000, 4000, 90);
-    bench::WritePhotoJpeg(folder / inputs[1].name, 1920, 1080, 90);
-    bench::WriteBmp(folder / inputs[2].name, 640, 480);
+    std::cout << "generating inputs in " << setting->folder << " ...\n";
+    const std::vector<Input> inputs = {{"photo-6000x4000.jpg", true, true},
+                                       {"photo-1920x1080.jpg", true, false},
+                                       {"picture-640x480.bmp", false, false}};
+    bench::WritePhotoJpeg(setting->folder / inputs[0].name, 6000, 4000, 90);
+    bench::WritePhotoJpeg(setting->folder / inputs[1].name, 1920, 1080, 90);
+    bench::WriteBmp(setting->folder / inputs[2].name, 640, 480);
 
     // What starting and reaping any process costs here, for reading the converter's times. A child
     // starts out with this program's resident memory as its peak (the kernel carries the spawning
@@ -257,94 +400,23 @@ int main(int argc, char** argv)
               << " (the least any child shows)\n";
 
     bool targetsMet = true;
-    const fs::path output = folder / "out.ico";
     for (const Input& input : inputs) {
-        const fs::path path = folder / input.name;
-        std::cout << "\n" << input.name << " (" << fs::file_size(path) / 1024 << " KiB)\n";
-        std::optional<double> floor;          // as a process: what the ratios divide by
-        std::optional<double> inProcessFloor; // the decode alone
-        if (input.jpeg) {
-            inProcessFloor = DecodeFloor(path, kRuns);
-            const Timing floorRun = RunProgram({floorProgram.string(), path.string()}, kRuns);
-            if (!floorRun.ok) {
-                std::cerr << "convert_bench: " << floorProgram << " failed on " << path << "\n";
-                return 2;
-            }
-            floor = floorRun.seconds;
-            std::cout << "  floor: full libjpeg decode into one row, in this process " << Ms(*inProcessFloor) << "\n"
-                      << "  floor: the same as a process (jpeg_floor)              " << Ms(*floor)
-                      << "  peak RSS " << MiB(floorRun.peakMiB) << "  cpu " << Ms(floorRun.cpuSeconds) << "\n";
-            if (haveDjpeg) {
-                // For reference only: djpeg also converts and writes every row.
-                const Timing djpeg =
-                    RunProgram({"/usr/bin/djpeg", "-outfile", "/dev/null", path.string()}, kRuns);
-                std::cout << "  (djpeg writing a PPM to /dev/null:                    " << Ms(djpeg.seconds)
-                          << (djpeg.ok ? ")" : ", FAILED)") << "\n";
-            }
+        const std::optional<bool> met = TimeInput(*setting, input);
+        if (!met) {
+            return 2;
         }
-        for (const int size : {48, 128}) {
-            const auto report = [&](const std::string& tool, const Timing& t, bool withInProcess = false) {
-                std::cout << "  " << size << " px  " << tool << Ms(t.seconds);
-                if (floor) {
-                    std::cout << "  x floor " << Ratio(t.seconds / *floor);
-                }
-                std::cout << "  peak RSS " << MiB(t.peakMiB) << (t.ok ? "" : "  (FAILED)");
-                if (floor && withInProcess) {
-                    std::cout << "  (x in-process floor " << Ratio(t.seconds / *inProcessFloor) << ", cpu"
-                              << Ms(t.cpuSeconds) << ")";
-                }
-                std::cout << "\n";
-            };
-            const std::string sizeText = std::to_string(size);
-            const Timing ours = RunProgram(
-                {converter.string(), "-q", "-s", sizeText, "-o", output.string(), path.string()}, kRuns);
-            report("qvtarvel-convert ", ours, true);
-            if (haveMagick) {
-                report("ImageMagick      ",
-                       RunProgram({"/usr/bin/convert", path.string(), "-sample", sizeText + "x" + sizeText,
-                                   "-background", "white", "-gravity", "center", "-extent",
-                                   sizeText + "x" + sizeText, "-transparent", "white", output.string()},
-                                  kSlowRuns));
-            }
-            if (havePil) {
-                report("PIL              ", RunProgram({"/usr/bin/python3", "-c", kPilScript, path.string(),
-                                                        sizeText, output.string()},
-                                                       kSlowRuns));
-            }
-            if (input.name == inputs[0].name && size == 48) {
-                const bool met = ours.ok && ours.seconds <= kMaxRatioToFloor * *floor && ours.peakMiB <= kMaxPeakMiB;
-                std::cout << "  target (at most " << kMaxRatioToFloor << " x the floor process, " << kMaxPeakMiB
-                          << " MiB): " << (met ? "met" : "MISSED") << "\n";
-                targetsMet = targetsMet && met;
-            }
-        }
-        if (!input.jpeg) {
-            continue;
-        }
-        // Smooth scaling: libjpeg reduces in the DCT, the rows stream into area averaging.
-        for (const int size : {48, 128, 256}) {
-            const Timing area = RunProgram({converter.string(), "-q", "-f", "area", "-s", std::to_string(size), "-o",
-                                            output.string(), path.string()},
-                                           kRuns);
-            std::cout << "  " << size << " px  qvtarvel-convert -f area" << Ms(area.seconds) << "  x floor "
-                      << Ratio(area.seconds / *floor) << "  peak RSS " << MiB(area.peakMiB) << "  cpu"
-                      << Ms(area.cpuSeconds) << (area.ok ? "" : "  (FAILED)") << "\n";
-            if (input.name == inputs[0].name && size == 48) {
-                const bool met = area.ok && area.seconds <= kMaxRatioToFloor * *floor && area.peakMiB <= kMaxPeakMiB;
-                std::cout << "  target for -f area (at most " << kMaxRatioToFloor << " x the floor process, "
-                          << kMaxPeakMiB << " MiB): " << (met ? "met" : "MISSED") << "\n";
-                targetsMet = targetsMet && met;
-            }
-        }
+        targetsMet = *met && targetsMet;
     }
-    targetsMet = RunBatches(converter, folder, folder / inputs[1].name, haveMagick) && targetsMet;
-    if (!haveMagick) {
+    targetsMet =
+        RunBatches(setting->converter, setting->folder, setting->folder / inputs[1].name, setting->haveMagick) &&
+        targetsMet;
+    if (!setting->haveMagick) {
         std::cout << "\nImageMagick (/usr/bin/convert) is not installed: not compared\n";
     }
-    if (!havePil) {
+    if (!setting->havePil) {
         std::cout << "\nPython's PIL (/usr/bin/python3) is not installed: not compared\n";
     }
     std::error_code error;
-    fs::remove_all(folder, error);
+    fs::remove_all(setting->folder, error);
     return targetsMet ? 0 : 1;
 }
