@@ -25,13 +25,14 @@ std::size_t TerminalColumns(int fd)
 
 int main(int argc, char** argv)
 {
-    const cli::ParsedCommandLine parsed = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.Ok()) {
-        std::cerr << cli::kProgramName << ": " << parsed.diagnostic << '\n'
+    const platform::Expected<cli::Options> options =
+        cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) {
+        std::cerr << cli::kProgramName << ": " << options.Diagnostic() << '\n'
                   << cli::kUsageLine << "Try '" << cli::kProgramName << " --help' for more information.\n";
         return 2;
     }
-    switch (parsed.options.action) {
+    switch (options->action) {
     case cli::Options::Action::ShowHelp:
         std::cout << cli::kUsageLine << cli::HelpText();
         return 0;
@@ -44,5 +45,5 @@ int main(int argc, char** argv)
     // Stopped by SIGINT, SIGTERM or SIGHUP, the program removes its unfinished files and then ends by that signal.
     platform::RemovePendingNamesOnStopSignals();
     const bool terminal = isatty(STDERR_FILENO) == 1;
-    return cli::ConvertPictures(parsed.options, {std::cerr, terminal, terminal ? TerminalColumns(STDERR_FILENO) : 0});
+    return cli::ConvertPictures(*options, {std::cerr, terminal, terminal ? TerminalColumns(STDERR_FILENO) : 0});
 }

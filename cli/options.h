@@ -4,6 +4,7 @@
 // while they stay unambiguous and take their value after "=" or as the next argument.
 
 #include "convert/icon_images.h"
+#include "platform/result.h"
 
 #include <string>
 #include <string_view>
@@ -37,15 +38,9 @@ struct Options {
     std::vector<std::string> pictures;
 };
 
-struct ParsedCommandLine {
-    Options options;
-    // Why the command line cannot be used; empty when it can.
-    std::string diagnostic;
-    bool Ok() const { return diagnostic.empty(); }
-};
-
-// Reads the arguments after the program name. --help and --version end the
-// reading where they stand, so an error after them is not reported.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// Reads the arguments after the program name, or says why the command line
+// cannot be used. --help and --version end the reading where they stand, so an
+// error after them is not reported.
+platform::Expected<Options> ParseCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace cli

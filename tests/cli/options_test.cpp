@@ -48,9 +48,9 @@ TEST(CliOptions, ValidCommandLines)
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
-        const Options& o = parsed.options;
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        const Options& o = *parsed;
         EXPECT_EQ(o.action, Action::Convert);
         EXPECT_EQ(o.sizes, c.sizes);
         EXPECT_EQ(o.outputFile, c.outputFile);
@@ -79,11 +79,11 @@ TEST(CliOptions, WaysFiltersAndStorage)
         {{"--bmp", "--bmp", "--back", "none", "a.png"}, Background::None, Filter::Nearest, Storage::Bmp},
     };
     for (const auto& c : cases) {
-        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
-        EXPECT_EQ(parsed.options.icon.background, c.background);
-        EXPECT_EQ(parsed.options.icon.filter, c.filter);
-        EXPECT_EQ(parsed.options.icon.storage, c.storage);
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        EXPECT_EQ(parsed->icon.background, c.background);
+        EXPECT_EQ(parsed->icon.filter, c.filter);
+        EXPECT_EQ(parsed->icon.storage, c.storage);
     }
 }
 
@@ -101,12 +101,12 @@ TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
-        EXPECT_EQ(parsed.options.action, c.action);
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        EXPECT_EQ(parsed->action, c.action);
     }
     // An error before --help is still an error.
-    EXPECT_FALSE(ParseCommandLine({"--bogus", "--help"}).Ok());
+    EXPECT_FALSE(ParseCommandLine({"--bogus", "--help"}));
 }
 
 struct UsageCase {
@@ -138,6 +138,7 @@ TEST(CliOptions, UsageErrors)
         {"empty output folder", {"-d", "", "a.bmp"}, "--output-dir"},
         {"unknown short option", {"-x", "a.bmp"}, "'-x'"},
         {"unknown option in a cluster", {"-qz", "a.bmp"}, "'-z'"},
+        {"a colon is no option", {"-:", "a.bmp"}, "unknown option '-:'"},
         {"unknown long option", {"--colour", "a.bmp"}, "'--colour'"},
         {"unknown background", {"-b", "black", "a.bmp"}, "white or none, not 'black'"},
         {"unknown filter", {"--filter=bicubic", "a.bmp"}, "nearest or area, not 'bicubic'"},
@@ -152,20 +153,20 @@ TEST(CliOptions, UsageErrors)
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const cli::ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-        ASSERT_FALSE(parsed.Ok());
-        EXPECT_NE(parsed.diagnostic.find(c.messagePart), std::string::npos) << parsed.diagnostic;
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.Diagnostic().find(c.messagePart), std::string::npos) << parsed.Diagnostic();
     }
 }
 
 // getopt keeps its state in globals; a second reading must not carry the first one over.
 TEST(CliOptions, EachReadingStartsAfresh)
 {
-    ASSERT_FALSE(ParseCommandLine({"-s", "16", "-x"}).Ok());
-    const cli::ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "-s", "24"});
-    ASSERT_TRUE(parsed.Ok()) << parsed.diagnostic;
-    EXPECT_EQ(parsed.options.sizes, std::vector<int>{24});
-    EXPECT_EQ(parsed.options.pictures, std::vector<std::string>{"b.bmp"});
+    ASSERT_FALSE(ParseCommandLine({"-s", "16", "-x"}));
+    const platform::Expected<Options> parsed = ParseCommandLine({"b.bmp", "-s", "24"});
+    ASSERT_TRUE(parsed) << parsed.Diagnostic();
+    EXPECT_EQ(parsed->sizes, std::vector<int>{24});
+    EXPECT_EQ(parsed->pictures, std::vector<std::string>{"b.bmp"});
 }
 
 TEST(CliHelp, NamesEveryExtensionTheConverterReads)
@@ -187,6 +188,22 @@ TEST(CliHelp, NamesEveryExtensionTheConverterReads)
         EXPECT_EQ(windowList.find(word) != std::string::npos, format.readByWindowLoader) << format.extension;
     }
     EXPECT_NE(help.find("\nExit status: 0 when"), std::string::npos) << "the rest of the help follows";
+}
+
+// The manual page's test and the completion read the options from these lines:
+// names and value first, the text from the 25th column, its further lines two further in.
+TEST(CliHelp, ListsEachOptionInTwoColumns)
+{
+    const std::string help(cli::HelpText());
+    for (const char* lines : {
+             "\n  -s, --size N          icon size in pixels, 1 to 256 (default 32); repeat it\n"
+             "                          to put several sizes into one icon file, in that order\n",
+             "\n      --png             store every image PNG-compressed\n",
+             "\n  -d, --output-dir DIR  write every icon into DIR as NAME.ico, creating DIR\n",
+             "\n  -V, --version         show the version and exit\n\nWithout -o or -d",
+         }) {
+        EXPECT_NE(help.find(lines), std::string::npos) << lines;
+    }
 }
 
 } // namespace

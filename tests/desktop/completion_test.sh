@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The converter's bash completion, driven as bash drives it: options (every
 # long option of --help), sizes after -s, folders after -d, pictures by
-# extension as arguments.
+# extension as arguments, and no option's value completed as a picture.
 # usage: completion_test.sh CONVERTER COMPLETION_FILE
 set -uo pipefail
 converter=$1
@@ -58,6 +58,10 @@ expect "-s" "128 16 24 256 32 48 64 96 "
 complete_words --size 1
 expect "--size 1" "128 16 "
 
+# Every option --help shows with a value ("-s, --size N", "--name VALUE"), in both forms.
+value_options=$("$converter" --help | sed -nE 's/^ +((-[A-Za-z]), )?(--[a-z][a-z-]*) [A-Z]+ .*/\2 \3/p')
+[[ -n $value_options ]] || fail "--help shows no option with a value"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -74,6 +78,11 @@ complete_words -o ""
 expect "-o" "e.ico out pics "
 complete_words --version ""
 expect "after --version" ""
+# An option the completion does not know would get the pictures offered as its value.
+for option in $value_options; do
+    complete_words "$option" ""
+    [[ " $reply " != *" a.bmp "* ]] || fail "$option: its value is completed as a picture (got '$reply')"
+done
 
 ((failures == 0)) || exit 1
 echo "completion: all cases passed"

@@ -1,0 +1,79 @@
+#include "cli/option_table.h"
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+constexpr OptionDeclaration kOptions[] = {
+    {'s', "size", "N", Given::AnyTimes,
+     "icon size in pixels, 1 to 256 (default 32); repeat it\n"
+     "to put several sizes into one icon file, in that order",
+     ReadSize},
+    {'b', "background", "B", Given::AnyTimes,
+     "white (the window's way) or none (the picture's own\n"
+     "transparency); default: see above",
+     ReadBackground},
+    {'f', "filter", "F", Given::AnyTimes,
+     "nearest (default: the window's sampling) or area (each\n"
+     "pixel the average of the area it covers; smooth)",
+     ReadFilter},
+    {'\0', "png", "", Given::AnyTimes, "store every image PNG-compressed", ReadPng},
+    {'\0', "bmp", "", Given::AnyTimes,
+     "store every image in the classic layout (as the window)\n"
+     "(default: 256-pixel images PNG-compressed, others classic)",
+     ReadBmp},
+    {'o', "output", "FILE", Given::Once, "write the icon to FILE (only with one PICTURE)", ReadOutputFile},
+    {'d', "output-dir", "DIR", Given::Once,
+     "write every icon into DIR as NAME.ico, creating DIR\n"
+     "and its missing parents",
+     ReadOutputFolder},
+    {'j', "jobs", "N", Given::AnyTimes,
+     "convert up to N pictures at once, 1 to 128 (default:\n"
+     "the number of processors this program may use)",
+     ReadJobs},
+    {'q', "quiet", "", Given::AnyTimes, "show no progress", ReadQuiet},
+    {'h', "help", "", Given::AnyTimes, "show this help and exit", ReadHelp},
+    {'V', "version", "", Given::AnyTimes, "show the version and exit", ReadVersion},
+};
+
+// Where the first line of an option's help starts; the lines after it start two further in.
+constexpr std::size_t kHelpColumn = 24;
+constexpr std::size_t kFollowingIndent = 2;
+
+} // namespace
+
+std::span<const OptionDeclaration> OptionDeclarations()
+{
+    return kOptions;
+}
+
+std::string DisplayName(const OptionDeclaration& option)
+{
+    const std::string longForm = std::string("--") + option.longName;
+    return option.shortName == '\0' ? longForm : std::string{'-', option.shortName} + " (" + longForm + ")";
+}
+
+std::string OptionListText()
+{
+    std::string text;
+    for (const OptionDeclaration& option : kOptions) {
+        std::string names = option.shortName == '\0' ? "      " : std::string("  -") + option.shortName + ", ";
+        names += std::string("--") + option.longName;
+        if (!option.valueName.empty()) {
+            names += " " + std::string(option.valueName);
+        }
+        text += names + std::string(std::max(kHelpColumn, names.size() + 2) - names.size(), ' ');
+        for (const char c : option.help) {
+            text += c;
+            if (c == '\n') {
+                text += std::string(kHelpColumn + kFollowingIndent, ' ');
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace cli

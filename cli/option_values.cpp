@@ -1,0 +1,178 @@
+#include "cli/option_values.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace cli {
+
+namespace {
+
+using platform::Failure;
+using platform::Outcome;
+
+// Only plain decimal digits, 1 to `max`: no sign, no unit, no spaces.
+std::optional<int> ParseCount(std::string_view text, int max)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "from 1 to MAX, not 'VALUE'": the end of every message about a count.
+std::string CountRange(int max, std::string_view value)
+{
+    return "from 1 to " + std::to_string(max) + ", not '" + std::string(value) + "'";
+}
+
+Outcome ReadPath(std::string& target, std::string_view name, std::string_view value)
+{
+    if (value.empty()) {
+        return Failure{std::string(name) + " needs a non-empty value"};
+    }
+    target = value;
+    return std::nullopt;
+}
+
+// One of an option's words and what it chooses.
+template <typename Choice>
+struct Word {
+    std::string_view word;
+    Choice choice;
+};
+
+// Sets `target` to the choice of the word `value` is; the message lists the words ("a, b or c").
+template <typename Choice>
+Outcome ReadWord(std::span<const Word<Choice>> words, Choice& target, std::string_view name, std::string_view value)
+{
+    const auto found = std::find_if(words.begin(), words.end(), [&](const Word<Choice>& w) { return w.word == value; });
+    if (found != words.end()) {
+        target = found->choice;
+        return std::nullopt;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == words.size() ? " or " : ", ";
+        list += words[i].word;
+    }
+    return Failure{std::string(name) + " must be " + list + ", not '" + std::string(value) + "'"};
+}
+
+// --png and --bmp each choose the storage; the other one is refused where it stands.
+Outcome ReadStorage(convert::Storage chosen, Options& options)
+{
+    if (options.icon.storage != convert::Storage::Default && options.icon.storage != chosen) {
+        return Failure{"--png and --bmp cannot be used together"};
+    }
+    options.icon.storage = chosen;
+    return std::nullopt;
+}
+
+constexpr Word<convert::Background> kBackgrounds[] = {
+    {"white", convert::Background::White},
+    {"none", convert::Background::None},
+};
+constexpr Word<convert::Filter> kFilters[] = {
+    {"nearest", convert::Filter::Nearest},
+    {"area", convert::Filter::Area},
+};
+
+} // namespace
+
+Outcome ReadSize(std::string_view, std::string_view value, Options& options)
+{
+    const std::optional<int> size = ParseCount(value, kMaxIconSize);
+    if (!size) {
+        return Failure{"icon size must be a whole number " + CountRange(kMaxIconSize, value)};
+    }
+    if (std::find(options.sizes.begin(), options.sizes.end(), *size) != options.sizes.end()) {
+        return Failure{"icon size " + std::to_string(*size) + " is given twice"};
+    }
+    options.sizes.push_back(*size);
+    return std::nullopt;
+}
+
+Outcome ReadOutputFile(std::string_view name, std::string_view value, Options& options)
+{
+    return ReadPath(options.outputFile, name, value);
+}
+
+Outcome ReadOutputFolder(std::string_view name, std::string_view value, Options& options)
+{
+    return ReadPath(options.outputFolder, name, value);
+}
+
+Outcome ReadBackground(std::string_view name, std::string_view value, Options& options)
+{
+    return ReadWord<convert::Background>(kBackgrounds, options.icon.background, name, value);
+}
+
+Outcome ReadFilter(std::string_view name, std::string_view value, Options& options)
+{
+    return ReadWord<convert::Filter>(kFilters, options.icon.filter, name, value);
+}
+
+Outcome ReadPng(std::string_view, std::string_view, Options& options)
+{
+    return ReadStorage(convert::Storage::Png, options);
+}
+
+Outcome ReadBmp(std::string_view, std::string_view, Options& options)
+{
+    return ReadStorage(convert::Storage::Bmp, options);
+}
+
+Outcome ReadJobs(std::string_view, std::string_view value, Options& options)
+{
+    const std::optional<int> jobs = ParseCount(value, kMaxJobs);
+    if (!jobs) {
+        return Failure{"the number of jobs must be a whole number " + CountRange(kMaxJobs, value)};
+    }
+    options.jobs = *jobs;
+    return std::nullopt;
+}
+
+Outcome ReadQuiet(std::string_view, std::string_view, Options& options)
+{
+    options.quiet = true;
+    return std::nullopt;
+}
+
+Outcome ReadHelp(std::string_view, std::string_view, Options& options)
+{
+    options.action = Options::Action::ShowHelp;
+    return std::nullopt;
+}
+
+Outcome ReadVersion(std::string_view, std::string_view, Options& options)
+{
+    options.action = Options::Action::ShowVersion;
+    return std::nullopt;
+}
+
+Outcome CheckCombinations(Options& options)
+{
+    if (!options.outputFile.empty() && !options.outputFolder.empty()) {
+        return Failure{"-o (--output) and -d (--output-dir) cannot be used together"};
+    }
+    if (options.pictures.empty()) {
+        return Failure{"no picture given"};
+    }
+    if (!options.outputFile.empty() && options.pictures.size() > 1) {
+        return Failure{"-o (--output) takes one picture only; use -d (--output-dir) for several"};
+    }
+    if (options.sizes.empty()) {
+        options.sizes.push_back(kDefaultIconSize);
+    }
+    return std::nullopt;
+}
+
+} // namespace cli

@@ -1,0 +1,32 @@
+#pragma once
+// What each of the converter's options means: one function per option reads
+// its value into the options and says what is wrong with it, if anything.
+// The options themselves (names, values, help) are declared in option_table.h.
+
+#include "cli/options.h"
+#include "platform/result.h"
+
+#include <string_view>
+
+namespace cli {
+
+// `name` is the option as messages show it ("-s (--size)"), `value` what it was
+// given (empty for an option that takes none). Nothing when the value is used.
+using OptionReader = platform::Outcome (*)(std::string_view name, std::string_view value, Options& options);
+
+platform::Outcome ReadSize(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadOutputFile(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadOutputFolder(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadBackground(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadFilter(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadPng(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadBmp(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadJobs(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadQuiet(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadHelp(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadVersion(std::string_view name, std::string_view value, Options& options);
+
+// What the options say together, once all are read; fills in the default size.
+platform::Outcome CheckCombinations(Options& options);
+
+} // namespace cli
