@@ -4,6 +4,8 @@
 // colour table and the pixel rows are kept exactly as stored.
 
 #include "picture/bmp_format.h"
+#include "picture/bmp_info_header.h"
+#include "picture/byte_reader.h"
 #include "picture/read_step.h"
 #include "picture/raster_bitmap.h"
 #include "platform/diagnostic.h"
@@ -11,6 +13,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -44,7 +47,7 @@ Expected<FileLayout> ReadFileHeader(TStream& stream, std::int64_t start)
 {
     BmpFileHeader fileHeader{};
     if (!ReadExact(stream, &fileHeader, sizeof fileHeader)) {
-        return Failure{"File too short for the bitmap header"};
+        return Failure{std::string(kBmpHeaderCutShort)};
     }
     if (fileHeader.bfType != kBmpSignature) {
         // A bare info header with pixels: read it again from the start.
@@ -56,40 +59,26 @@ Expected<FileLayout> ReadFileHeader(TStream& stream, std::int64_t start)
     return FileLayout{std::int64_t{fileHeader.bfOffBits} - kBmpFileHeaderSize, fileHeader.bfSize != 0};
 }
 
-// How the info header was stored.
-struct InfoHeaderForm {
-    std::int64_t length = 0;    // bytes in the stream
-    std::int64_t entrySize = 0; // bytes per colour-table entry in the stream
-};
-
 // Reads a 40-byte info header as it is, or a 12-byte core header converted to
-// the 40-byte form, into the zero-filled header block.
-Expected<InfoHeaderForm> ReadInfoHeader(TStream& stream, BITMAPINFO& block)
+// the 40-byte form, into the zero-filled header block: the size field first,
+// then as many bytes as it names.
+Expected<BmpHeaderForm> ReadInfoHeader(TStream& stream, BITMAPINFO& block)
 {
-    BITMAPINFOHEADER& info = block.bmiHeader;
-    if (!ReadExact(stream, &info.biSize, sizeof info.biSize)) {
-        return Failure{"File too short for the bitmap header"};
+    std::array<std::uint8_t, kBmpInfoHeaderSize> stored{};
+    const ByteReader storedBytes(stored);
+    if (!ReadExact(stream, stored.data(), sizeof(std::uint32_t))) {
+        return Failure{std::string(kBmpHeaderCutShort)};
     }
-    if (info.biSize == kBmpInfoHeaderSize) {
-        auto* rest = reinterpret_cast<std::uint8_t*>(&info) + sizeof info.biSize;
-        if (!ReadExact(stream, rest, kBmpInfoHeaderSize - sizeof info.biSize)) {
-            return Failure{"File too short for the bitmap header"};
-        }
-        return InfoHeaderForm{kBmpInfoHeaderSize, sizeof(platform::RGBQUAD)};
+    const Expected<BmpHeaderForm> form =
+        BmpHeaderFormOf(storedBytes.ZeroFilled<std::uint32_t>(0), BmpHeaderLengths::CoreAndInfo);
+    if (!form) {
+        return form;
     }
-    if (info.biSize == kBmpCoreHeaderSize) {
-        BmpCoreHeaderBody core{};
-        if (!ReadExact(stream, &core, sizeof core)) {
-            return Failure{"File too short for the bitmap header"};
-        }
-        info.biSize = kBmpInfoHeaderSize;
-        info.biWidth = core.bcWidth;
-        info.biHeight = core.bcHeight;
-        info.biPlanes = core.bcPlanes;
-        info.biBitCount = core.bcBitCount;
-        return InfoHeaderForm{kBmpCoreHeaderSize, 3};
+    if (!ReadExact(stream, stored.data() + sizeof(std::uint32_t), form->length - sizeof(std::uint32_t))) {
+        return Failure{std::string(kBmpHeaderCutShort)};
     }
-    return Failure{"Unsupported bitmap header size " + std::to_string(info.biSize)};
+    block.bmiHeader = BmpInfoHeaderAt(storedBytes, 0);
+    return form;
 }
 
 // The picture's dimensions and the size of its pixel block.
@@ -129,7 +118,7 @@ Expected<Extent> CheckExtent(const BITMAPINFOHEADER& info, TRasterFormat format)
 // the layout decides: `gap` becomes the bytes between the info header and the
 // pixels, and the table takes all of them, except that a 16-bit picture reads
 // its masks unless there is no room at all.
-std::int64_t ColourTableLength(const BITMAPINFOHEADER& info, TRasterFormat format, const InfoHeaderForm& form,
+std::int64_t ColourTableLength(const BITMAPINFOHEADER& info, TRasterFormat format, const BmpHeaderForm& form,
                                std::int64_t& gap)
 {
     std::int64_t length = 0;
@@ -244,7 +233,7 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     std::int64_t gap = layout->gap;
 
     auto header = std::make_unique<BITMAPINFO>();
-    const Expected<InfoHeaderForm> form = ReadInfoHeader(stream, *header);
+    const Expected<BmpHeaderForm> form = ReadInfoHeader(stream, *header);
     if (!form) {
         return fail(form.Diagnostic());
     }

@@ -3,13 +3,15 @@
 // directory header and one 16-byte entry per image. All numbers are
 // little-endian, as is the machine (see platform/gdi_types.h). Each image is a
 // BITMAPINFOHEADER with a doubled height, its colour table, the XOR image and
-// the AND mask, rows bottom first.
+// the AND mask, rows bottom first: its header is kBmpInfoHeaderSize bytes
+// (bmp_format.h).
 
 #include <cstdint>
 
 namespace picture {
 
 inline constexpr std::uint16_t kIcoTypeIcon = 1;
+inline constexpr std::uint16_t kIcoTypeCursor = 2;
 inline constexpr int kIcoDirSize = 6;
 inline constexpr int kIcoDirEntrySize = 16;
 
@@ -19,6 +21,23 @@ struct ICONDIR {
     std::uint16_t idCount;    // number of entries that follow
 };
 static_assert(sizeof(ICONDIR) == kIcoDirSize);
+
+// What is wrong with a directory header, for each reader to say in its words.
+enum class IcoDirProblem { None, Reserved, Type, NoImages };
+
+inline IcoDirProblem ProblemOf(const ICONDIR& header)
+{
+    if (header.idReserved != 0) {
+        return IcoDirProblem::Reserved;
+    }
+    if (header.idType != kIcoTypeIcon && header.idType != kIcoTypeCursor) {
+        return IcoDirProblem::Type;
+    }
+    if (header.idCount == 0) {
+        return IcoDirProblem::NoImages;
+    }
+    return IcoDirProblem::None;
+}
 
 struct ICONDIRENTRY {
     std::uint8_t bWidth;         // width modulo 256

@@ -5,6 +5,7 @@
 #include "picture/ico_reader.h"
 #include "picture/read_step.h"
 
+#include "picture/bmp_format.h"
 #include "picture/ico_format.h"
 #include "picture/raster_bitmap.h"
 #include "platform/diagnostic.h"
@@ -29,8 +30,6 @@ using platform::SeekOrigin;
 using platform::TMemoryStream;
 using platform::TStream;
 
-constexpr std::uint16_t kIcoTypeCursor = 2;
-constexpr std::uint32_t kInfoHeaderSize = 40;
 // The first four bytes of a PNG signature, read as a header size.
 constexpr std::uint32_t kPngSignature = 0x474E5089;
 // A difference no entry can come near: nothing chosen yet.
@@ -63,15 +62,17 @@ struct Directory {
     std::int64_t length = 0;
 };
 
+// Names the field that is wrong.
 Outcome CheckHeader(const ICONDIR& header)
 {
-    if (header.idReserved != 0) {
+    switch (ProblemOf(header)) {
+    case IcoDirProblem::None:
+        return std::nullopt;
+    case IcoDirProblem::Reserved:
         return Failure{"Icon directory reserved word is " + std::to_string(header.idReserved) + ", not 0"};
-    }
-    if (header.idType != kIcoTypeIcon && header.idType != kIcoTypeCursor) {
+    case IcoDirProblem::Type:
         return Failure{"Not an icon or cursor file (directory type " + std::to_string(header.idType) + ")"};
-    }
-    if (header.idCount == 0) {
+    case IcoDirProblem::NoImages:
         return Failure{"The icon directory lists no images"};
     }
     return std::nullopt;
@@ -141,7 +142,7 @@ Expected<BITMAPINFOHEADER> ReadImageHeader(TStream& stream, std::int32_t size)
     if (header.biSize == kPngSignature) {
         return Failure{"The icon image is PNG-compressed, which is not read"};
     }
-    if (header.biSize != kInfoHeaderSize) {
+    if (header.biSize != kBmpInfoHeaderSize) {
         return Failure{"The icon image header is " + std::to_string(header.biSize) + " bytes, not 40"};
     }
     if (header.biWidth != size || (header.biHeight != size && header.biHeight != 2 * size)) {
@@ -292,9 +293,8 @@ platform::UniqueBitmap IconToBitmap(platform::HICON icon, std::int32_t size, pla
     }
     const platform::Selection selection(memory, bitmap.Get());
     {
-        const platform::SolidBrush brush(platform::ResolveColor(background));
         const platform::RECT square{0, 0, size, size};
-        platform::FillRect(memory, &square, brush);
+        platform::FillRect(memory, &square, platform::SolidBrushOf(platform::ResolveColor(background)).Get());
     }
     platform::DrawIconEx(memory, 0, 0, icon, size, size, 0, {}, platform::DI_NORMAL);
     return bitmap;

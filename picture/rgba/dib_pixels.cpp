@@ -133,6 +133,41 @@ void DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, Pixe
 
 } // namespace
 
+std::size_t ColourTableEntries(int bitCount, std::uint32_t clrUsed)
+{
+    if (bitCount > 8) {
+        return 0;
+    }
+    const std::size_t full = std::size_t{1} << bitCount;
+    return clrUsed == 0 || clrUsed > full ? full : clrUsed;
+}
+
+std::vector<RGBQUAD> ReadColourTable(const ByteReader& bytes, const ColourTableSpec& table)
+{
+    std::vector<RGBQUAD> colours;
+    const std::size_t entries = ColourTableEntries(table.bitCount, table.clrUsed);
+    for (std::size_t i = 0; i < entries && bytes.Holds(table.at + i * table.entrySize, table.entrySize); ++i) {
+        // Blue, green, red, and a fourth byte that is not a colour.
+        RGBQUAD colour = bytes.ZeroFilled<RGBQUAD>(table.at + i * table.entrySize);
+        colour.rgbReserved = 0;
+        colours.push_back(colour);
+    }
+    return colours;
+}
+
+bool OpaqueWhenAllAlphaZero(RgbaImage& image)
+{
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+        if (image.pixels[i] != 0) {
+            return false;
+        }
+    }
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 255;
+    }
+    return true;
+}
+
 BmpChannelMasks DefaultMasks(int bitCount)
 {
     const auto& masks = bitCount == 16 ? platform::kMasks555 : platform::kMasks888;

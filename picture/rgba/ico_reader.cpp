@@ -1,21 +1,22 @@
 #include "picture/rgba/ico_reader.h"
 
+#include "picture/bmp_format.h"
+#include "picture/byte_reader.h"
+#include "picture/ico_format.h"
 #include "picture/rgba/dib_pixels.h"
 #include "picture/rgba/file_bytes.h"
-#include "picture/ico_format.h"
 #include "picture/rgba/png_reader.h"
 #include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
 
-#include <cstring>
+#include <algorithm>
+#include <string>
 
 namespace picture {
 
 namespace {
 
 using platform::BITMAPINFOHEADER;
-
-constexpr std::uint16_t kIcoTypeCursor = 2;
 
 // Fully transparent where the AND mask has a 1.
 void ApplyAndMask(RgbaImage& image, std::span<const std::uint8_t> mask)
@@ -32,26 +33,17 @@ void ApplyAndMask(RgbaImage& image, std::span<const std::uint8_t> mask)
     }
 }
 
-bool AllAlphaZero(const RgbaImage& image)
-{
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
-        if (image.pixels[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool maskOnly)
 {
-    BITMAPINFOHEADER info{};
-    if (image.size() < sizeof info) {
-        return Failure{"too short for its header"};
+    const ByteReader bytes(image);
+    const Expected<BITMAPINFOHEADER> header = bytes.Read<BITMAPINFOHEADER>(0, "too short for its header");
+    if (!header) {
+        return Failure{header.Diagnostic()};
     }
-    std::memcpy(&info, image.data(), sizeof info);
-    if (info.biSize < sizeof info || info.biSize > image.size()) {
+    const BITMAPINFOHEADER& info = *header;
+    if (info.biSize < kBmpInfoHeaderSize || info.biSize > bytes.Size()) {
         return Failure{"its header is " + std::to_string(info.biSize) + " bytes"};
     }
     if (info.biCompression != platform::BI_RGB) {
@@ -71,68 +63,67 @@ Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool mask
         return Failure{problem->diagnostic};
     }
     std::size_t at = info.biSize;
-    if (layout.bitCount <= 8) {
-        const std::size_t full = std::size_t{1} << layout.bitCount;
-        const std::size_t entries = info.biClrUsed == 0 || info.biClrUsed > full ? full : info.biClrUsed;
-        if (at + entries * 4 > image.size()) {
-            return Failure{"its colour table is cut short"};
-        }
-        for (std::size_t i = 0; i < entries; ++i) {
-            const std::uint8_t* e = image.data() + at + i * 4;
-            layout.palette.push_back({e[0], e[1], e[2], 0});
-        }
-        at += entries * 4;
+    layout.palette = ReadColourTable(bytes, {at, layout.bitCount, info.biClrUsed});
+    if (layout.palette.size() < ColourTableEntries(layout.bitCount, info.biClrUsed)) {
+        return Failure{"its colour table is cut short"};
     }
+    at += layout.palette.size() * sizeof(platform::RGBQUAD);
     const std::int64_t xorBytes = platform::RowSizeOf(layout.width, layout.bitCount) * layout.height;
     const std::int64_t andBytes = platform::RowSizeOf(layout.width, 1) * layout.height;
-    if (static_cast<std::int64_t>(at) + xorBytes > static_cast<std::int64_t>(image.size())) {
-        return Failure{"its colour image is cut short"};
+    const auto colourRows = bytes.Slice(at, static_cast<std::size_t>(xorBytes), "its colour image is cut short");
+    if (!colourRows) {
+        return Failure{colourRows.Diagnostic()};
     }
     if (layout.bitCount == 32) {
         layout.masks.alpha = 0xFF000000;
     }
-    RgbaImage decoded = DecodeDib(layout, image.subspan(at, static_cast<std::size_t>(xorBytes)));
-    if (layout.bitCount != 32 || maskOnly || AllAlphaZero(decoded)) {
-        const std::size_t maskAt = at + static_cast<std::size_t>(xorBytes);
-        const std::size_t available = maskAt < image.size() ? image.size() - maskAt : 0;
-        ApplyAndMask(decoded, image.subspan(std::min(maskAt, image.size()),
-                                            std::min<std::size_t>(available, static_cast<std::size_t>(andBytes))));
+    RgbaImage decoded = DecodeDib(layout, *colourRows);
+    // Where a 32-bit image's alpha is all 0, the AND mask says what is transparent.
+    if (layout.bitCount != 32 || maskOnly || OpaqueWhenAllAlphaZero(decoded)) {
+        const std::span<const std::uint8_t> mask = bytes.From(at + static_cast<std::size_t>(xorBytes));
+        ApplyAndMask(decoded, mask.first(std::min(mask.size(), static_cast<std::size_t>(andBytes))));
     }
     return decoded;
 }
 
-Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> bytes)
+Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> stored)
 {
-    ICONDIR header{};
-    if (bytes.size() < sizeof header) {
-        return Failure{"File too short for the icon directory"};
+    const ByteReader bytes(stored);
+    const Expected<ICONDIR> header = bytes.Read<ICONDIR>(0, "File too short for the icon directory");
+    if (!header) {
+        return Failure{header.Diagnostic()};
     }
-    std::memcpy(&header, bytes.data(), sizeof header);
-    if (header.idReserved != 0 || (header.idType != kIcoTypeIcon && header.idType != kIcoTypeCursor)) {
+    switch (ProblemOf(*header)) {
+    case IcoDirProblem::None:
+        break;
+    case IcoDirProblem::Reserved:
+    case IcoDirProblem::Type:
         return Failure{"Not an icon or cursor file"};
-    }
-    if (header.idCount == 0) {
+    case IcoDirProblem::NoImages:
         return Failure{"The icon directory lists no images"};
     }
     std::vector<RgbaImage> images;
     std::uint64_t pixels = 0;
-    for (int i = 0; i < header.idCount; ++i) {
-        const std::size_t entryAt = sizeof header + std::size_t(i) * sizeof(ICONDIRENTRY);
-        ICONDIRENTRY entry{};
-        if (entryAt + sizeof entry > bytes.size()) {
-            return Failure{"Icon directory cut short at entry " + std::to_string(i)};
+    for (int i = 0; i < header->idCount; ++i) {
+        const Expected<ICONDIRENTRY> entry = bytes.Read<ICONDIRENTRY>(
+            kIcoDirSize + std::size_t(i) * kIcoDirEntrySize, "Icon directory cut short at entry " + std::to_string(i));
+        if (!entry) {
+            return Failure{entry.Diagnostic()};
         }
-        std::memcpy(&entry, bytes.data() + entryAt, sizeof entry);
         const std::string name = "Icon image " + std::to_string(i);
-        if (entry.dwImageOffset >= bytes.size() || entry.dwBytesInRes > bytes.size() - entry.dwImageOffset) {
-            return Failure{name + " lies beyond the end of the file"};
+        const std::string beyond = name + " lies beyond the end of the file";
+        if (entry->dwImageOffset >= bytes.Size()) {
+            return Failure{beyond}; // even an empty image starts inside the file
         }
-        const std::span<const std::uint8_t> data = bytes.subspan(entry.dwImageOffset, entry.dwBytesInRes);
-        Expected<RgbaImage> image = HasPngSignature(data) ? ReadPng(data) : DecodeIconDib(data, false);
+        const auto data = bytes.Slice(entry->dwImageOffset, entry->dwBytesInRes, beyond);
+        if (!data) {
+            return Failure{data.Diagnostic()};
+        }
+        Expected<RgbaImage> image = HasPngSignature(*data) ? ReadPng(*data) : DecodeIconDib(*data, false);
         if (!image) {
             return Failure{platform::Explained(name, image.Diagnostic())};
         }
-        const std::int32_t directoryWidth = entry.bWidth == 0 ? 256 : entry.bWidth;
+        const std::int32_t directoryWidth = entry->bWidth == 0 ? 256 : entry->bWidth;
         if (image->width != directoryWidth && image->width <= 255) {
             return Failure{name + " is " + std::to_string(image->width) + " pixels wide; its directory entry says " +
                            std::to_string(directoryWidth)};

@@ -2,13 +2,14 @@
 // images) against PIL on pictures PIL and ImageMagick wrote, and on small
 // pictures built here that show one rule each.
 
-#include "picture/bmp_format.h"
 #include "picture/ico_format.h"
 #include "picture/rgba/bmp_reader.h"
 #include "picture/rgba/ico_reader.h"
 #include "picture/rgba/png_reader.h"
 #include "platform/gdi_types.h"
+#include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/ico_fixtures.h"
 #include "tests/support/rgba_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
@@ -143,45 +144,26 @@ TEST(PngReader, SixteenBitSamplesKeepTheirHighByte)
 
 // --- BMP rules shown by small files built here. ---
 
-struct BmpBuild {
-    std::uint32_t headerSize = 40;
-    std::int32_t width = 4;
-    std::int32_t height = 2;
-    std::uint16_t bitCount = 8;
-    std::uint32_t compression = 0;
-    picture::BmpChannelMasks masks{};
-    std::vector<std::uint32_t> palette; // 0x00RRGGBB
-    Bytes pixels;
-};
-
-Bytes BuildBmp(const BmpBuild& b)
+// The shared builder's recipe with these tests' defaults: 4 x 2 pixels at 8
+// bits, and no pixel data unless a test gives it.
+testsupport::BmpSpec SmallBmp()
 {
-    Bytes header(b.headerSize, 0);
-    platform::BITMAPINFOHEADER info{};
-    info.biSize = b.headerSize;
-    info.biWidth = b.width;
-    info.biHeight = b.height;
-    info.biPlanes = 1;
-    info.biBitCount = b.bitCount;
-    info.biCompression = b.compression;
-    info.biClrUsed = static_cast<std::uint32_t>(b.palette.size());
-    std::memcpy(header.data(), &info, sizeof info);
-    if (b.headerSize >= 56)
-        std::memcpy(header.data() + 40, &b.masks, sizeof b.masks);
-    Bytes table;
-    for (std::uint32_t c : b.palette)
-        for (int k = 0; k < 4; ++k)
-            table.push_back(static_cast<std::uint8_t>(k == 3 ? 0 : c >> (8 * k)));
-    picture::BmpFileHeader file{};
-    file.bfType = picture::kBmpSignature;
-    file.bfOffBits = static_cast<std::uint32_t>(14 + header.size() + table.size());
-    file.bfSize = static_cast<std::uint32_t>(file.bfOffBits + b.pixels.size());
-    Bytes out(14);
-    std::memcpy(out.data(), &file, 14);
-    out.insert(out.end(), header.begin(), header.end());
-    out.insert(out.end(), table.begin(), table.end());
-    out.insert(out.end(), b.pixels.begin(), b.pixels.end());
-    return out;
+    testsupport::BmpSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.bitCount = 8;
+    spec.pixels = Bytes{};
+    return spec;
+}
+
+// A colour table of 0x00RRGGBB colours, its length stored in the header.
+void SetPalette(testsupport::BmpSpec& spec, const std::vector<std::uint32_t>& colours)
+{
+    spec.colours.clear();
+    for (std::uint32_t c : colours)
+        spec.colours.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                static_cast<std::uint8_t>(c >> 16), 0});
+    spec.clrUsed = static_cast<std::uint32_t>(colours.size());
 }
 
 // Pixel x, y as 0xRRGGBBAA.
@@ -193,13 +175,13 @@ std::uint32_t At(const RgbaImage& image, int x, int y)
 
 TEST(RgbaBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
 {
-    BmpBuild rle4;
+    testsupport::BmpSpec rle4 = SmallBmp();
     rle4.bitCount = 4;
     rle4.compression = platform::BI_RLE4;
     rle4.width = 5;
     rle4.height = 3;
-    rle4.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-    rle4.pixels = {
+    SetPalette(rle4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+    rle4.pixels = Bytes{
         7, 0x12,          // bottom row: a run of 7 alternating 1, 2: clipped to 5 pixels
         0, 0,             // end of line
         0, 3, 0x31, 0x20, // absolute: 3, 1, 2 (padded to a whole word)
@@ -207,7 +189,7 @@ TEST(RgbaBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
         1, 0x30,          // one pixel of 3 at the top row's last column
         0, 1,             // end of picture
     };
-    const auto image = picture::ReadRgbaBmp(BuildBmp(rle4));
+    const auto image = picture::ReadRgbaBmp(testsupport::MakeBmp(rle4));
     ASSERT_TRUE(image) << image.Diagnostic();
     // Rows top first: row 0 is the file's last row.
     EXPECT_EQ(At(*image, 0, 2), 0xFF0000FFu);
@@ -220,11 +202,11 @@ TEST(RgbaBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
     EXPECT_EQ(At(*image, 4, 0), 0x0000FFFFu) << "after the delta";
     EXPECT_EQ(At(*image, 0, 0), 0u) << "skipped by the delta: transparent";
 
-    BmpBuild rle8 = rle4;
+    testsupport::BmpSpec rle8 = rle4;
     rle8.bitCount = 8;
     rle8.compression = platform::BI_RLE8;
-    rle8.pixels = {2, 3, 0, 3, 1, 2, 1, 0, 0, 1}; // run of two 3s, absolute 1 2 1 (padded), end of picture
-    const auto eight = picture::ReadRgbaBmp(BuildBmp(rle8));
+    rle8.pixels = Bytes{2, 3, 0, 3, 1, 2, 1, 0, 0, 1}; // run of two 3s, absolute 1 2 1 (padded), end of picture
+    const auto eight = picture::ReadRgbaBmp(testsupport::MakeBmp(rle8));
     ASSERT_TRUE(eight) << eight.Diagnostic();
     EXPECT_EQ(At(*eight, 0, 2), 0x0000FFFFu);
     EXPECT_EQ(At(*eight, 2, 2), 0xFF0000FFu);
@@ -250,7 +232,7 @@ TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpBuild b;
+        testsupport::BmpSpec b = SmallBmp();
         b.headerSize = c.headerSize;
         b.compression = c.compression;
         b.bitCount = 32;
@@ -258,21 +240,21 @@ TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
         b.height = 1;
         b.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, c.alphaMask};
         for (int k = 0; k < 4; ++k)
-            b.pixels.push_back(static_cast<std::uint8_t>(c.pixel >> (8 * k)));
-        const auto image = picture::ReadRgbaBmp(BuildBmp(b));
+            b.pixels->push_back(static_cast<std::uint8_t>(c.pixel >> (8 * k)));
+        const auto image = picture::ReadRgbaBmp(testsupport::MakeBmp(b));
         ASSERT_TRUE(image) << image.Diagnostic();
         EXPECT_EQ(At(*image, 0, 0), c.expected);
     }
     // 16 bits, 5-6-5 with a 1-bit-free layout: every channel widened with rounding.
-    BmpBuild b;
+    testsupport::BmpSpec b = SmallBmp();
     b.headerSize = 56;
     b.compression = platform::BI_BITFIELDS;
     b.bitCount = 16;
     b.width = 2;
     b.height = 1;
     b.masks = {0xF800, 0x07E0, 0x001F, 0};
-    b.pixels = {0xFF, 0xFF, 0x10, 0x84}; // white; 10000 100000 10000
-    const auto image = picture::ReadRgbaBmp(BuildBmp(b));
+    b.pixels = Bytes{0xFF, 0xFF, 0x10, 0x84}; // white; 10000 100000 10000
+    const auto image = picture::ReadRgbaBmp(testsupport::MakeBmp(b));
     ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(At(*image, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(At(*image, 1, 0), 0x848284FFu); // 16/31, 32/63, 16/31 of 255, rounded
@@ -280,27 +262,27 @@ TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
 
 TEST(RgbaBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
 {
-    BmpBuild jpeg;
+    testsupport::BmpSpec jpeg = SmallBmp();
     jpeg.compression = 4;
     jpeg.bitCount = 24;
-    BmpBuild rleWrongDepth;
+    testsupport::BmpSpec rleWrongDepth = SmallBmp();
     rleWrongDepth.compression = platform::BI_RLE8;
     rleWrongDepth.bitCount = 4;
-    BmpBuild huge;
+    testsupport::BmpSpec huge = SmallBmp();
     huge.width = 1 << 15;
     huge.height = 1 << 15;
-    for (const BmpBuild& b : {jpeg, rleWrongDepth, huge}) {
-        const auto image = picture::ReadRgbaBmp(BuildBmp(b));
+    for (const testsupport::BmpSpec& b : {jpeg, rleWrongDepth, huge}) {
+        const auto image = picture::ReadRgbaBmp(testsupport::MakeBmp(b));
         EXPECT_FALSE(image);
         EXPECT_FALSE(image.Diagnostic().empty());
     }
-    BmpBuild two;
+    testsupport::BmpSpec two = SmallBmp();
     two.bitCount = 2;
     two.width = 3;
     two.height = 2;
-    two.palette = {0x000000, 0x102030, 0x405060, 0x708090};
-    two.pixels = {0b01101100, 0, 0, 0}; // bottom row 1, 2, 3; the top row missing
-    const auto image = picture::ReadRgbaBmp(BuildBmp(two));
+    SetPalette(two, {0x000000, 0x102030, 0x405060, 0x708090});
+    two.pixels = Bytes{0b01101100, 0, 0, 0}; // bottom row 1, 2, 3; the top row missing
+    const auto image = picture::ReadRgbaBmp(testsupport::MakeBmp(two));
     ASSERT_TRUE(image) << image.Diagnostic();
     EXPECT_EQ(At(*image, 0, 1), 0x102030FFu);
     EXPECT_EQ(At(*image, 2, 1), 0x708090FFu);
@@ -313,26 +295,13 @@ TEST(RgbaBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
 // the AND mask set on the left half.
 Bytes ClassicIcon(int size, std::uint8_t alpha)
 {
-    platform::BITMAPINFOHEADER info{};
-    info.biSize = 40;
-    info.biWidth = size;
-    info.biHeight = 2 * size;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    Bytes image(40);
-    std::memcpy(image.data(), &info, 40);
-    for (int i = 0; i < size * size; ++i)
-        image.insert(image.end(), {0x30, 0x20, 0x10, alpha});
-    const int maskRow = (size + 31) / 32 * 4;
-    for (int y = 0; y < size; ++y)
-        for (int k = 0; k < maskRow; ++k) {
-            std::uint8_t bits = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if (k * 8 + bit < size / 2)
-                    bits |= static_cast<std::uint8_t>(0x80 >> bit);
-            image.push_back(bits);
-        }
-    return testsupport::IconOfOneImage(static_cast<std::uint8_t>(size & 0xFF), image);
+    testsupport::IcoImageFixture image;
+    image.size = size;
+    image.pixel = [alpha](int, int) { return std::uint32_t{alpha} << 24 | 0x102030; };
+    image.transparent = [size](int x, int) { return x < size / 2; };
+    testsupport::IcoFileFixture file;
+    file.images.push_back(std::move(image));
+    return testsupport::MakeIco(file);
 }
 
 TEST(RgbaIcoReader, AlphaFromTheFourthBytesOrElseTheAndMask)

@@ -1,5 +1,6 @@
 #include "tests/support/bmp_fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testsupport {
@@ -28,6 +29,15 @@ void PutColour(Bytes& out, const platform::RGBQUAD& colour, bool threeBytes)
     }
 }
 
+// How many of the masks a header longer than 40 bytes holds.
+std::size_t MasksInHeader(const BmpSpec& recipe)
+{
+    if (recipe.headerSize <= 40) {
+        return 0;
+    }
+    return std::min<std::size_t>(recipe.masks.size(), (recipe.headerSize - 40) / 4);
+}
+
 void PutInfoHeader(Bytes& out, const BmpSpec& recipe)
 {
     if (recipe.headerSize == 12) {
@@ -50,6 +60,9 @@ void PutInfoHeader(Bytes& out, const BmpSpec& recipe)
     Put32(out, 2835);
     Put32(out, recipe.clrUsed);
     Put32(out, 0); // biClrImportant
+    for (std::size_t i = 0; i < MasksInHeader(recipe); ++i) {
+        Put32(out, recipe.masks[i]);
+    }
     while (out.size() - start < recipe.headerSize) {
         out.push_back(0);
     }
@@ -89,8 +102,8 @@ Bytes MakeBmp(const BmpSpec& recipe)
     for (const platform::RGBQUAD& colour : recipe.colours) {
         PutColour(body, colour, core);
     }
-    for (std::uint32_t mask : recipe.masks) {
-        Put32(body, mask);
+    for (std::size_t i = MasksInHeader(recipe); i < recipe.masks.size(); ++i) {
+        Put32(body, recipe.masks[i]);
     }
     body.insert(body.end(), recipe.gapBytes.begin(), recipe.gapBytes.end());
 

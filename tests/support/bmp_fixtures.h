@@ -18,16 +18,20 @@ using Bytes = std::vector<std::uint8_t>;
 // file whose fields agree with each other; set only what a test is about.
 struct BmpSpec {
     // 40: info header; 12: core header; any other value: a 40-byte info header
-    // with that biSize, padded with zeros to that length.
+    // with that biSize, then `masks` as far as they fit (52: red, green and
+    // blue; 56, 108 and 124: alpha too), padded with zeros to that length.
     std::uint32_t headerSize = 40;
     std::uint16_t bitCount = 24;
     std::uint16_t planes = 1;
-    std::uint32_t compression = 0;          // 40-byte header only
+    std::uint32_t compression = 0;          // not in a core header
     std::int32_t width = 1;                 // a 12-byte header stores the low 16 bits
     std::int32_t height = 1;                // negative: top-down (40-byte header only)
-    std::uint32_t clrUsed = 0;              // stored in the header, not used by the reader
+    std::uint32_t clrUsed = 0;              // stored in the header; the window's reader does not use it
     std::vector<platform::RGBQUAD> colours; // written as 4-byte entries, 3-byte after a 12-byte header
-    std::vector<std::uint32_t> masks;       // written after the colour table (16 and 32 bits)
+    // Channel masks (16 and 32 bits): in a header longer than 40 bytes, as
+    // many as it holds; the others (all, after a 40-byte header with bit
+    // fields or alpha bit fields) written after the colour table.
+    std::vector<std::uint32_t> masks;
     Bytes gapBytes;                         // any further bytes before the pixels
     // The pixel block as stored; unset: PatternBytes of PixelBlockSize bytes.
     std::optional<Bytes> pixels;
