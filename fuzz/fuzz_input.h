@@ -3,14 +3,12 @@
 // the limit on the pixel block an input may declare.
 
 #include "picture/bmp_format.h"
-#include "platform/gdi_types.h"
+#include "picture/bmp_info_header.h"
+#include "picture/byte_reader.h"
 #include "platform/stream.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 #include <vector>
 
 namespace fuzz {
@@ -30,20 +28,9 @@ inline platform::TMemoryStream StreamOf(const std::uint8_t* data, std::size_t si
     return platform::TMemoryStream(std::vector<std::uint8_t>(data, data + size));
 }
 
-// The format struct `Header` as the input holds it at `at`: the bytes that are
-// there, zero from the input's end on. The structs mirror the stored bytes.
-template <class Header>
-Header HeaderAt(const std::uint8_t* data, std::size_t size, std::size_t at)
-{
-    static_assert(std::is_trivially_copyable_v<Header>);
-    Header header{};
-    if (at < size)
-        std::memcpy(&header, data + at, std::min(sizeof header, size - at));
-    return header;
-}
-
 // The size and bit count a BMP input's header declares: an optional 14-byte
-// file header, then an info header of any length or a 12-byte core header.
+// file header, then an info header of any length or a 12-byte core header,
+// zero from the input's end on (picture::ByteReader::ZeroFilled).
 struct DeclaredBmp {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -52,13 +39,9 @@ struct DeclaredBmp {
 
 inline DeclaredBmp DeclaredBmpOf(const std::uint8_t* data, std::size_t size)
 {
-    const bool fileHeader = HeaderAt<picture::BmpFileHeader>(data, size, 0).bfType == picture::kBmpSignature;
-    const std::size_t info = fileHeader ? picture::kBmpFileHeaderSize : 0;
-    const auto header = HeaderAt<platform::BITMAPINFOHEADER>(data, size, info);
-    if (header.biSize == picture::kBmpCoreHeaderSize) {
-        const auto core = HeaderAt<picture::BmpCoreHeaderBody>(data, size, info + 4);
-        return {core.bcWidth, core.bcHeight, core.bcBitCount}; // unsigned 16 bits in a core header
-    }
+    const picture::ByteReader bytes({data, size});
+    const bool fileHeader = bytes.ZeroFilled<picture::BmpFileHeader>(0).bfType == picture::kBmpSignature;
+    const auto header = picture::BmpInfoHeaderAt(bytes, fileHeader ? picture::kBmpFileHeaderSize : 0);
     return {header.biWidth, header.biHeight, header.biBitCount};
 }
 

@@ -4,6 +4,7 @@
 // more than the fuzzer's memory allows and none is skipped.
 
 #include "fuzz/fuzz_input.h"
+#include "picture/byte_reader.h"
 #include "picture/ico_format.h"
 #include "picture/ico_reader.h"
 #include "picture/white_key.h"
@@ -44,10 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // own width as well makes every image of a file the chosen one (the first
     // eight entries: enough for the fuzzer, and each read stays cheap).
     ReadAndDraw(data, size, 32);
-    const std::size_t entries = std::min<std::size_t>(fuzz::HeaderAt<picture::ICONDIR>(data, size, 0).idCount, 8);
-    for (std::size_t i = 0; i < entries && picture::kIcoDirSize + picture::kIcoDirEntrySize * i < size; ++i) {
+    const picture::ByteReader bytes({data, size});
+    const std::size_t entries = std::min<std::size_t>(bytes.ZeroFilled<picture::ICONDIR>(0).idCount, 8);
+    for (std::size_t i = 0; i < entries; ++i) {
+        // An entry cut short still has its width byte, its first.
         const std::size_t at = picture::kIcoDirSize + picture::kIcoDirEntrySize * i;
-        const std::uint8_t width = fuzz::HeaderAt<picture::ICONDIRENTRY>(data, size, at).bWidth;
+        if (!bytes.Holds(at, 1)) {
+            break;
+        }
+        const std::uint8_t width = bytes.ZeroFilled<picture::ICONDIRENTRY>(at).bWidth;
         if (width != 32) {
             ReadAndDraw(data, size, width);
         }

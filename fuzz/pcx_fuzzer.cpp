@@ -3,6 +3,7 @@
 
 #include "fuzz/converter_paint.h"
 #include "fuzz/fuzz_input.h"
+#include "picture/byte_reader.h"
 #include "picture/pcx_format.h"
 #include "picture/pcx_reader.h"
 #include "picture/raster_bitmap.h"
@@ -18,13 +19,13 @@ namespace {
 // decoded lines.
 std::int64_t DeclaredPixelBytes(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 128) {
+    const auto header = picture::ByteReader({data, size}).Read<picture::PcxHeader>(0, {});
+    if (!header) {
         return 0;
     }
-    const auto header = fuzz::HeaderAt<picture::PcxHeader>(data, size, 0);
-    const std::int64_t width = std::int64_t{header.xMax} - header.xMin + 1;
-    const std::int64_t height = std::int64_t{header.yMax} - header.yMin + 1;
-    const std::int64_t rowSize = platform::RowSizeOf(width, std::int64_t{header.bitsPerPixel} * header.planes);
+    const std::int64_t width = std::int64_t{header->xMax} - header->xMin + 1;
+    const std::int64_t height = std::int64_t{header->yMax} - header->yMin + 1;
+    const std::int64_t rowSize = platform::RowSizeOf(width, std::int64_t{header->bitsPerPixel} * header->planes);
     return rowSize < 0 || height < 0 ? 0 : rowSize * height;
 }
 

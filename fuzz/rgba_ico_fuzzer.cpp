@@ -4,8 +4,10 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/rgba_icon_making.h"
+#include "picture/byte_reader.h"
 #include "picture/ico_format.h"
 #include "picture/rgba/ico_reader.h"
+#include "platform/gdi_types.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,14 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the pixels their headers declare, over fuzz::kMaxRgbaPixels
     // together, are skipped.
     std::uint64_t declared = 0;
-    using picture::ICONDIR;
-    using picture::ICONDIRENTRY;
-    const std::size_t entries = fuzz::HeaderAt<ICONDIR>(data, size, 0).idCount;
-    for (std::size_t i = 0; i < entries && sizeof(ICONDIR) + sizeof(ICONDIRENTRY) * (i + 1) <= size; ++i) {
-        const std::size_t at =
-            fuzz::HeaderAt<ICONDIRENTRY>(data, size, sizeof(ICONDIR) + sizeof(ICONDIRENTRY) * i).dwImageOffset;
+    const picture::ByteReader bytes({data, size});
+    const std::size_t entries = bytes.ZeroFilled<picture::ICONDIR>(0).idCount;
+    for (std::size_t i = 0; i < entries; ++i) {
+        // The reader stops at the first entry cut short.
+        const auto entry = bytes.Read<picture::ICONDIRENTRY>(picture::kIcoDirSize + picture::kIcoDirEntrySize * i, {});
+        if (!entry) {
+            break;
+        }
+        const std::size_t at = entry->dwImageOffset;
         const std::uint64_t png = fuzz::PngDeclaredPixels(data, size, at);
-        const auto header = fuzz::HeaderAt<platform::BITMAPINFOHEADER>(data, size, at);
+        const auto header = bytes.ZeroFilled<platform::BITMAPINFOHEADER>(at);
         const std::int64_t width = header.biWidth;
         const std::int64_t height = header.biHeight;
         const std::uint64_t pixels = png != 0 ? png : static_cast<std::uint64_t>(std::llabs(width) * std::llabs(height));
