@@ -1,12 +1,15 @@
 #include "platform/atomic_file.h"
 
 #include "platform/diagnostic.h"
+#include "platform/path_text.h"
 #include "platform/pending_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -23,15 +26,6 @@ namespace {
 constexpr std::int64_t kMaxPosition = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMaxSingleTransfer = std::int64_t{1} << 30;
 constexpr int kNameAttempts = 100;
-
-// The folder part of a path: "." for a bare name, "/" for a name in the root.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A link to a file is replaced through: the file it names gets the new bytes.
 std::string FollowLink(const std::string& path)
@@ -71,16 +65,45 @@ std::string HiddenName(const std::string& folder)
     return folder + "/.qvtarvel-" + RandomSuffix() + ".tmp";
 }
 
+// The error every folder flush fails with while a TFolderFlushFault lives; 0 when none does.
+std::atomic<int> injectedFolderFlushError{0};
+
 } // namespace
 
-void FlushFolder(const std::string& folder)
+std::optional<std::string> SpecialFileProblem(const std::string& target)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // best effort: the rename itself has already happened
-        ::close(fd);
-    }
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+        return "not a regular file";
+    return std::nullopt;
 }
+
+Outcome FlushFolder(const std::string& folder)
+{
+    const auto failed = [&folder](int error) {
+        return Failure{Explained("cannot flush the folder \"" + folder + "\"", std::generic_category().message(error))};
+    };
+    if (const int injected = injectedFolderFlushError.load()) {
+        return failed(injected);
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return failed(errno);
+    }
+    const int flushed = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // A file system that cannot flush a folder at all (EINVAL, EROFS) keeps
+    // its renames as durable as it makes them; nothing more can be asked of it.
+    if (flushed != 0 && error != EINVAL && error != EROFS) {
+        return failed(error);
+    }
+    return std::nullopt;
+}
+
+TFolderFlushFault::TFolderFlushFault(int error) { injectedFolderFlushError.store(error); }
+
+TFolderFlushFault::~TFolderFlushFault() { injectedFolderFlushError.store(0); }
 
 TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : target_(FollowLink(target))
 {
@@ -95,9 +118,8 @@ TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : targe
             Fail("cannot write \"" + target_ + "\"", EISDIR);
             return;
         }
-        // A FIFO, socket or device is not replaced by a file of the same name.
-        if (!S_ISREG(existing.st_mode)) {
-            diagnostic_ = "cannot write \"" + target_ + "\": not a regular file";
+        if (const std::optional<std::string> problem = SpecialFileProblem(target_)) {
+            diagnostic_ = "cannot write \"" + target_ + "\": " + *problem;
             return;
         }
         if (::access(target_.c_str(), W_OK) != 0) {
@@ -105,7 +127,7 @@ TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : targe
             return;
         }
     }
-    const std::string folder = FolderOf(target_);
+    const std::string folder = FolderPath(target_);
     if (kind == Temporary::Unnamed && OpenUnnamed(folder)) {
         return;
     }
@@ -256,7 +278,13 @@ bool TAtomicFileStream::Commit()
     if (!Flush() || !Publish()) {
         return false;
     }
-    FlushFolder(Folder());
+    // In its place but not yet durable: the rename is lost if the folder's
+    // entries never reach the disk, so that is the commit's failure too.
+    if (const Outcome flushed = FlushFolder(Folder())) {
+        if (diagnostic_.empty())
+            diagnostic_ = flushed->diagnostic;
+        return false;
+    }
     return true;
 }
 
@@ -370,7 +398,7 @@ bool TAtomicFileStream::LinkUnnamed()
 
 std::string TAtomicFileStream::Folder() const
 {
-    return FolderOf(target_);
+    return FolderPath(target_);
 }
 
 void TAtomicFileStream::Discard()

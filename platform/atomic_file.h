@@ -15,8 +15,10 @@
 // for the stop-signal handler of platform/pending_names.h, so a program that
 // installs it and is stopped by SIGINT, SIGTERM or SIGHUP removes them.
 
+#include "platform/result.h"
 #include "platform/stream.h"
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -46,8 +48,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // True once a write came back short or the file could not be cut.
     bool WriteFailed() const { return writeFailed_; }
-    // Flush, then Publish, then the folder flushed: durable once it returns.
-    // On failure the temporary file is removed.
+    // Flush, then Publish, then the folder flushed: durable once it returns
+    // true. On failure the temporary file is removed; a folder that cannot be
+    // flushed fails it too, with the new file already in the target's place.
     bool Commit();
 
     // Commit in its steps, for a caller that flushes files off its main path
@@ -92,7 +95,25 @@ private:
     bool writeFailed_ = false;
 };
 
-// Flushes a folder's entries (a rename or link in it) to the disk; best effort.
-void FlushFolder(const std::string& folder);
+// "not a regular file" when `target` (a link followed) is a FIFO, socket or
+// device: such a file is never replaced by one of the same name, and the
+// stream refuses it when it opens. A caller may ask first, before it spends
+// anything on the bytes. Nothing for a regular file, a folder or no file.
+std::optional<std::string> SpecialFileProblem(const std::string& target);
+
+// Flushes a folder's entries (a rename or link in it) to the disk; why not
+// when the folder cannot be opened or flushed. Until that succeeds, a file
+// put in the folder is there but may be lost in a crash.
+Outcome FlushFolder(const std::string& folder);
+
+// For tests: while one lives, every folder flush of this process (Commit's
+// included) fails with `error`, an errno value, as a failing disk makes it fail.
+class TFolderFlushFault {
+public:
+    explicit TFolderFlushFault(int error);
+    ~TFolderFlushFault();
+    TFolderFlushFault(const TFolderFlushFault&) = delete;
+    TFolderFlushFault& operator=(const TFolderFlushFault&) = delete;
+};
 
 } // namespace platform

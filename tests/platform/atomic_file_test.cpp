@@ -2,12 +2,14 @@
 // then all at once; a failure leaves neither a changed target nor a stray file.
 
 #include "platform/atomic_file.h"
+#include "platform/path_text.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -246,6 +248,45 @@ TEST_P(AtomicFileStream, TheTemporaryFileHasANameOnlyWhenAskedFor)
     EXPECT_EQ(qvtest::ReadFileText(folder / "old.ico"), "old") << "a flush alone changes nothing";
     ASSERT_TRUE(stream.Publish()) << stream.Diagnostic();
     EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"old.ico", "new"}}));
+}
+
+// Once the file is in its place, only the folder's flush makes the new name
+// durable: a flush that fails fails the commit, naming the folder.
+TEST_P(AtomicFileStream, AFolderThatCannotBeFlushedFailsTheCommit)
+{
+    const TempFolder folder;
+    TAtomicFileStream stream(folder / "new.ico", GetParam());
+    Put(stream, "new");
+    {
+        const platform::TFolderFlushFault fault(EIO);
+        EXPECT_FALSE(stream.Commit());
+    }
+    EXPECT_EQ(stream.Diagnostic(), "cannot flush the folder \"" + folder.path().string() + "\": input/output error");
+    EXPECT_EQ(folder.Snapshot(), (std::map<std::string, std::string>{{"new.ico", "new"}}))
+        << "the file is in its place, only not yet durable";
+}
+
+TEST(FolderFlush, FailsWhereTheFolderCannotBeOpened)
+{
+    const TempFolder folder;
+    EXPECT_FALSE(platform::FlushFolder(folder.path().string()).has_value());
+    const platform::Outcome missing = platform::FlushFolder(folder / "missing");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->diagnostic,
+              "cannot flush the folder \"" + folder / "missing" + "\": no such file or directory");
+}
+
+// The folder a stream puts its file in, and flushes.
+TEST(FolderFlush, TheFolderOfAPathIsOneThatOpens)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"x.ico", "."}, {"/x.ico", "/"}, {"a/x.ico", "a"}, {"/a/b/x.ico", "/a/b"}, {"a//x.ico", "a/"}, {"a/", "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::FolderPath(c.path), c.folder) << c.path;
 }
 
 } // namespace
