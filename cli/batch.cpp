@@ -69,8 +69,8 @@ private:
 convert::ConversionResult ClashFailure(const Options& options, const std::vector<std::string>& icons, std::size_t earlier,
                               std::size_t index)
 {
-    return {false, "its icon " + icons[index] + " would replace the icon of " + options.pictures[earlier] +
-                       ", given before it"};
+    return platform::Failure{"its icon " + icons[index] + " would replace the icon of " + options.pictures[earlier] +
+                             ", given before it"};
 }
 
 // Converts and commits every picture on this thread, one after another.
@@ -82,14 +82,14 @@ void ConvertOnThisThread(const Options& options, const std::vector<std::string>&
     const std::size_t total = options.pictures.size();
     ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
     for (std::size_t i = 0; i < total; ++i) {
-        const convert::ConversionResult result =
+        const convert::ConversionResult failure =
             clashes[i] ? ClashFailure(options, icons, *clashes[i], i)
                        : convert::ConvertPicture(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(),
                                         options.icon);
-        if (!result.converted) {
+        if (failure) {
             progress.Clear();
         }
-        report(i, result);
+        report(i, failure);
         progress.Show(i + 1, options.pictures[i]);
     }
     progress.Clear();
@@ -132,10 +132,10 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
             }
             convert::PendingIcon pending =
                 convert::WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
-            if (pending.file) {
-                committer->Submit(i, icons[i], std::move(pending.file));
+            if (pending) {
+                committer->Submit(i, icons[i], std::move(*pending));
             } else {
-                finished.Put(i, std::move(pending.result));
+                finished.Put(i, platform::Failure{pending.Diagnostic()});
             }
         }
     };
@@ -155,11 +155,11 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
 
     ProgressLine progress(messages.out, messages.terminal && !options.quiet, total, messages.columns);
     for (std::size_t done = 1; done <= total; ++done) {
-        const auto [index, result] = finished.Take();
-        if (!result.converted) {
+        const auto [index, failure] = finished.Take();
+        if (failure) {
             progress.Clear();
         }
-        report(index, result);
+        report(index, failure);
         progress.Show(done, options.pictures[index]);
     }
     progress.Clear();
@@ -181,10 +181,10 @@ int ConvertPictures(const Options& options, MessageSink messages)
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
     std::size_t failed = 0;
-    const auto report = [&](std::size_t index, const convert::ConversionResult& result) {
-        if (!result.converted) {
+    const auto report = [&](std::size_t index, const convert::ConversionResult& failure) {
+        if (failure) {
             ++failed;
-            messages.out << kProgramName << ": " << options.pictures[index] << ": " << result.diagnostic << '\n';
+            messages.out << kProgramName << ": " << options.pictures[index] << ": " << failure->diagnostic << '\n';
         }
     };
     if (total == 1) {

@@ -1,7 +1,7 @@
 #include "cli/icon_committer.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace cli {
@@ -54,27 +54,35 @@ void IconCommitter::CommitAll(std::vector<Waiting>& batch)
     // together, and no name ever points at a file that is not on the disk.
     // The writes all start first: a journalling file system then puts the
     // whole batch into one commit rather than one commit per file.
-    std::vector<bool> placed(batch.size(), false);
-    std::set<std::string> folders;
+    std::vector<platform::Outcome> commits(batch.size());
+    const auto step = [](platform::TAtomicFileStream& file, bool done) {
+        return done ? platform::Outcome{} : platform::Failure{file.Diagnostic()};
+    };
     for (const Waiting& waiting : batch) {
         waiting.file->StartFlush();
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        placed[i] = batch[i].file->Flush();
+        commits[i] = step(*batch[i].file, batch[i].file->Flush());
+    }
+    std::map<std::string, platform::Outcome> folders;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!commits[i]) {
+            commits[i] = step(*batch[i].file, batch[i].file->Publish());
+        }
+        if (!commits[i]) {
+            folders.emplace(batch[i].file->Folder(), platform::Outcome{});
+        }
+    }
+    // A folder that cannot be flushed fails every icon put in it: each is in
+    // its place but could still be lost.
+    for (auto& [folder, flushed] : folders) {
+        flushed = platform::FlushFolder(folder);
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (placed[i]) {
-            placed[i] = batch[i].file->Publish();
+        if (!commits[i]) {
+            commits[i] = folders.at(batch[i].file->Folder());
         }
-        if (placed[i]) {
-            folders.insert(batch[i].file->Folder());
-        }
-    }
-    for (const std::string& folder : folders) {
-        platform::FlushFolder(folder);
-    }
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        done_(batch[i].index, convert::CommittedIcon(*batch[i].file, batch[i].icon, placed[i]));
+        done_(batch[i].index, convert::CommittedIcon(batch[i].icon, commits[i]));
         batch[i].file.reset();
     }
 }

@@ -7,7 +7,9 @@
 // renames each into place, then flushes each of their folders once, and only
 // then reports them. No file gets its icon's name before its own flush, so a
 // crash at any moment leaves each icon file either as it was or whole and
-// new, never partial or empty; an icon reported converted is on the disk.
+// new, never partial or empty; an icon reported converted is on the disk. An
+// icon whose folder cannot be flushed is reported failed, though it is in its
+// place: a crash could still lose it.
 
 #include "convert/convert_picture.h"
 #include "platform/atomic_file.h"

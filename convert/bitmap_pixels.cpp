@@ -3,7 +3,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 
-#include <new>
+#include <utility>
 
 namespace convert {
 
@@ -16,11 +16,7 @@ platform::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bi
     picture::RgbaImage image;
     image.width = bitmap.Width();
     image.height = bitmap.Height();
-    try {
-        image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
-    } catch (const std::bad_alloc&) {
-        return platform::Failure{"No memory"};
-    }
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
     platform::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = image.width;

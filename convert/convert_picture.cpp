@@ -4,12 +4,11 @@
 #include "picture/picture_loader.h"
 #include "platform/diagnostic.h"
 
-#include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace convert {
 
@@ -17,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ConversionResult Failed(std::string reason)
+platform::Failure CannotWrite(const std::string& icon, const std::string& reason)
 {
-    return {false, std::move(reason)};
+    return {platform::Explained("cannot write " + icon, reason)};
 }
 
 fs::path Normalised(const std::string& path)
@@ -29,48 +28,44 @@ fs::path Normalised(const std::string& path)
     return (error ? fs::path(path) : absolute).lexically_normal();
 }
 
-PendingIcon NotWritten(ConversionResult result)
-{
-    return {std::move(result), nullptr};
-}
-
 PendingIcon Write(const std::string& picture, const std::string& icon, std::span<const int> sizes, bool makeFolder,
                   const convert::IconOptions& options)
 {
     if (std::optional<std::string> problem = picture::PictureFileProblem(picture)) {
-        return NotWritten(Failed(std::move(*problem)));
+        return platform::Failure{std::move(*problem)};
     }
-    std::error_code error;
-    if (const fs::file_status target = fs::status(icon, error);
-        fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target)) {
-        return NotWritten(Failed("cannot write " + icon + ": not a regular file"));
+    // Known before anything is made; the icon file's own opening checks the rest.
+    if (const std::optional<std::string> problem = platform::SpecialFileProblem(icon)) {
+        return CannotWrite(icon, *problem);
     }
     if (WouldReplace(picture, icon)) {
-        return NotWritten(Failed("its icon " + icon + " would replace the picture itself; choose another output"));
+        return platform::Failure{"its icon " + icon + " would replace the picture itself; choose another output"};
     }
 
     const MadeEntries made = MakeIconEntries(picture, sizes, options);
-    if (!made.diagnostic.empty()) {
-        return NotWritten(Failed(made.diagnostic));
+    if (!made) {
+        return platform::Failure{made.Diagnostic()};
     }
 
     if (makeFolder) {
         const fs::path folder = fs::path(icon).parent_path();
         if (!folder.empty()) {
+            std::error_code error;
             fs::create_directories(folder, error);
             if (error) {
-                return NotWritten(Failed(platform::Explained("cannot create the folder " + folder.string(), error.message())));
+                return platform::Failure{
+                    platform::Explained("cannot create the folder " + folder.string(), error.message())};
             }
         }
     }
     auto file = std::make_unique<platform::TAtomicFileStream>(icon);
     if (!file->IsOpen()) {
-        return NotWritten(Failed(platform::Explained("cannot write " + icon, file->Diagnostic())));
+        return CannotWrite(icon, file->Diagnostic());
     }
-    if (const icon::IcoSaveResult saved = convert::WriteIconEntries(made.entries, *file); !saved.written) {
-        return NotWritten(Failed(platform::Explained("cannot write " + icon, saved.diagnostic)));
+    if (const icon::IcoSaveResult saved = convert::WriteIconEntries(*made, *file); !saved.written) {
+        return CannotWrite(icon, saved.diagnostic);
     }
-    return {{true, {}}, std::move(file)};
+    return PendingIcon(std::move(file));
 }
 
 } // namespace
@@ -87,26 +82,32 @@ bool WouldReplace(const std::string& picture, const std::string& icon)
 PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                       bool makeFolder, const convert::IconOptions& options)
 {
+    // The one place where running out of memory ends a picture, whichever
+    // step it hit: everything the picture held is freed on the way here.
     try {
         return Write(picture, icon, sizes, makeFolder, options);
-    } catch (const std::exception& e) {
-        return NotWritten(Failed(e.what()));
+    } catch (const std::bad_alloc&) {
+        return platform::Failure{"not enough memory to convert it"};
     }
 }
 
-ConversionResult CommittedIcon(const platform::TAtomicFileStream& file, const std::string& icon, bool committed)
+ConversionResult CommittedIcon(const std::string& icon, const platform::Outcome& commit)
 {
-    return committed ? ConversionResult{true, {}} : Failed(platform::Explained("cannot write " + icon, file.Diagnostic()));
+    if (commit) {
+        return CannotWrite(icon, commit->diagnostic);
+    }
+    return std::nullopt;
 }
 
 ConversionResult ConvertPicture(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                                 bool makeFolder, const convert::IconOptions& options)
 {
     const PendingIcon pending = WriteIcon(picture, icon, sizes, makeFolder, options);
-    if (!pending.file) {
-        return pending.result;
+    if (!pending) {
+        return platform::Failure{pending.Diagnostic()};
     }
-    return CommittedIcon(*pending.file, icon, pending.file->Commit());
+    platform::TAtomicFileStream& file = **pending;
+    return CommittedIcon(icon, file.Commit() ? platform::Outcome{} : platform::Failure{file.Diagnostic()});
 }
 
 } // namespace convert

@@ -5,38 +5,36 @@
 #include "convert/icon_images.h"
 
 #include "platform/atomic_file.h"
+#include "platform/result.h"
 
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace convert {
 
-struct ConversionResult {
-    bool converted = false;
-    // Why not, as a phrase to follow the picture's name ("no such file"); empty when converted.
-    std::string diagnostic;
-};
+// Empty when the picture was converted; else why not, as a phrase to follow
+// the picture's name ("no such file").
+using ConversionResult = platform::Outcome;
 
 // True when writing `icon` would overwrite `picture`: the same file when both
 // exist, else the same absolute, lexically normalised path.
 bool WouldReplace(const std::string& picture, const std::string& icon);
 
-// An icon written in full to its temporary file, not yet in its place.
-struct PendingIcon {
-    ConversionResult result; // not converted: why; there is then no file
-    std::unique_ptr<platform::TAtomicFileStream> file;
-};
+// An icon written in full to its temporary file, not yet in its place; or why
+// it could not be, and then there is no file.
+using PendingIcon = platform::Expected<std::unique_ptr<platform::TAtomicFileStream>>;
 
-// Everything of ConvertPicture but the commit: `file`, when there is one,
-// holds every byte of the icon, and its Commit (or the committer's steps of it)
-// puts it in place; CommittedIcon gives the result.
+// Everything of ConvertPicture but the commit: the pending file holds every
+// byte of the icon, and its Commit (or the committer's steps of it) puts it in
+// place; CommittedIcon gives the result. An allocation that fails anywhere in
+// the picture's conversion fails this picture alone.
 PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                       bool makeFolder, const convert::IconOptions& options = {});
 
-// The result of committing `file`, the icon file `icon`.
-ConversionResult CommittedIcon(const platform::TAtomicFileStream& file, const std::string& icon, bool committed);
+// The result of committing the icon file `icon`, `commit` saying why that
+// failed when it did.
+ConversionResult CommittedIcon(const std::string& icon, const platform::Outcome& commit);
 
 // Writes the icon of `picture` to `icon`, with one image per entry of `sizes`
 // in that order (each 1 to 256, no two equal). With `makeFolder` the icon's

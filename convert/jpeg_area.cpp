@@ -2,13 +2,9 @@
 
 #include "convert/area_scaler.h"
 #include "picture/jpeg_decoding.h"
-#include "picture/jpeg_source.h"
 #include "platform/diagnostic.h"
-#include "platform/stream.h"
 
-#include <cstdio>
-#include <memory>
-#include <optional>
+#include <string>
 
 namespace convert {
 
@@ -18,51 +14,12 @@ using platform::Failure;
 using picture::jpeg::RowForm;
 using picture::jpeg::TJpegDecompression;
 
-// The decompression of one file, up to its header.
-struct OpenJpeg {
-    platform::UniqueStdioFile file;
-    TJpegDecompression jpeg;
-    std::optional<picture::jpeg::Layout> layout;
-};
-
-std::optional<Failure> Open(const std::string& path, OpenJpeg& open)
-{
-    open.file = platform::OpenRegularStdioFile(path);
-    if (!open.file) {
-        return Failure{platform::CannotOpenDiagnostic(errno)};
-    }
-    if (!open.jpeg.Run([&] {
-            open.jpeg.Create(open.file.get());
-            jpeg_read_header(open.jpeg.Info(), TRUE);
-        })) {
-        return Failure{"cannot read the JPEG header"};
-    }
-    open.layout = picture::jpeg::LayoutOf(open.jpeg.Info()->out_color_space);
-    if (!open.layout) {
-        return Failure{"the JPEG colour space is not read"};
-    }
-    if (const auto problem = picture::jpeg::SizeProblem(*open.jpeg.Info())) {
-        return Failure{*problem};
-    }
-    return std::nullopt;
-}
-
 std::int64_t ScaledSide(std::int64_t side, int eighths)
 {
     return (side * eighths + 7) / 8; // libjpeg rounds the scaled size up
 }
 
 } // namespace
-
-platform::Expected<JpegHeader> ReadJpegSize(const std::string& path)
-{
-    OpenJpeg open;
-    if (const auto failure = Open(path, open)) {
-        return *failure;
-    }
-    return JpegHeader{static_cast<std::int32_t>(open.jpeg.Info()->image_width),
-                      static_cast<std::int32_t>(open.jpeg.Info()->image_height)};
-}
 
 int DctScaleEighths(std::int32_t width, std::int32_t height,
                     std::span<const std::pair<std::int32_t, std::int32_t>> targets)
@@ -81,14 +38,11 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
 }
 
 platform::Expected<std::vector<picture::RgbaImage>>
-ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, std::int32_t>> targets)
+ScaleJpegArea(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets)
 {
-    OpenJpeg open;
-    if (const auto failure = Open(path, open)) {
-        return *failure;
-    }
-    jpeg_decompress_struct& info = *open.jpeg.Info();
-    const RowForm form = open.layout->form;
+    TJpegDecompression& jpeg = input.jpeg;
+    jpeg_decompress_struct& info = *jpeg.Info();
+    const RowForm form = input.layout.form;
     picture::jpeg::SetParameters(&info, form);
     // Plain grays for averaging: no colour map, no dithering.
     info.quantize_colors = FALSE;
@@ -96,8 +50,8 @@ ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, s
         DctScaleEighths(static_cast<std::int32_t>(info.image_width), static_cast<std::int32_t>(info.image_height),
                         targets));
     info.scale_denom = 8;
-    if (!open.jpeg.Run([&] { jpeg_start_decompress(&info); })) {
-        return Failure{"cannot start decoding: " + open.jpeg.Diagnostic()};
+    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
+        return Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
     }
     const auto width = static_cast<std::int32_t>(info.output_width);
     const auto height = static_cast<std::int32_t>(info.output_height);
@@ -110,8 +64,8 @@ ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, s
     for (std::int32_t y = 0; y < height; ++y) {
         JSAMPROW row = samples.data();
         JDIMENSION read = 0;
-        if (!open.jpeg.Run([&] { read = jpeg_read_scanlines(&info, &row, 1); }) || read != 1) {
-            return Failure{"cannot decode row " + std::to_string(y) + ": " + open.jpeg.Diagnostic()};
+        if (!jpeg.Run([&] { read = jpeg_read_scanlines(&info, &row, 1); }) || read != 1) {
+            return Failure{platform::Explained("cannot decode row " + std::to_string(y), jpeg.Diagnostic())};
         }
         const std::uint8_t* pixels = samples.data();
         if (form == RowForm::Cmyk) {

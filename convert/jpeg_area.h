@@ -5,12 +5,12 @@
 // kDctScalingMargin times every size asked for, one row at a time, and every
 // row goes straight into the area scalers. No bitmap of the picture is made.
 
+#include "convert/jpeg_input.h"
 #include "platform/result.h"
 #include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,21 +20,14 @@ namespace convert {
 // against Pillow's box scaling of the full picture).
 inline constexpr int kDctScalingMargin = 3;
 
-struct JpegHeader {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-// The picture's size as its header gives it.
-platform::Expected<JpegHeader> ReadJpegSize(const std::string& path);
-
 // The eighths (1 to 8) a picture of width x height is decoded at so that it
 // stays at least kDctScalingMargin times each of `targets` (width, height).
 int DctScaleEighths(std::int32_t width, std::int32_t height,
                     std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
-// The picture scaled to each of `targets` (width, height, each positive), in order.
+// The picture of `input` decoded and scaled to each of `targets` (width,
+// height, each positive), in order.
 platform::Expected<std::vector<picture::RgbaImage>>
-ScaleJpegArea(const std::string& path, std::span<const std::pair<std::int32_t, std::int32_t>> targets);
+ScaleJpegArea(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
 } // namespace convert

@@ -3,17 +3,16 @@
 #include "icon/preview_painter.h"
 #include "picture/jpeg_decoding.h"
 #include "picture/jpeg_source.h"
+#include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 #include "platform/nearest_sample.h"
-#include "platform/stream.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <new>
 #include <optional>
+#include <string>
 
 namespace convert {
 
@@ -66,7 +65,7 @@ struct RowDib {
     std::vector<std::uint8_t> cmyk; // libjpeg's samples of a CMYK row, before conversion
 };
 
-bool PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& layout)
+void PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& layout)
 {
     platform::BITMAPINFOHEADER& header = row.info.bmiHeader;
     header.biSize = sizeof header;
@@ -83,15 +82,10 @@ bool PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& l
         }
     }
     const auto bytes = static_cast<std::size_t>(platform::RowSizeOf(info.output_width, header.biBitCount));
-    try {
-        row.pixels.assign(bytes, 0);
-        if (layout.form == RowForm::Cmyk) {
-            row.cmyk.assign(std::size_t{info.output_width} * 4, 0);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
+    row.pixels.assign(bytes, 0);
+    if (layout.form == RowForm::Cmyk) {
+        row.cmyk.assign(std::size_t{info.output_width} * 4, 0);
     }
-    return true;
 }
 
 // The next row of the picture into `row`; false after a fatal error.
@@ -131,42 +125,20 @@ bool MoveTo(TJpegDecompression& jpeg, RowDib& scratch, const Layout& layout, JDI
     return true;
 }
 
-} // namespace
-
-TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> sizes, platform::COLORREF background)
+// A capture of each size with the preview's frame painted on `background`,
+// and, in `targets`, the picture rows each needs, in the order they are decoded.
+platform::Expected<std::vector<Capture>> FramedCaptures(std::span<const int> sizes, std::int32_t width,
+                                                        std::int32_t height, platform::COLORREF background,
+                                                        std::vector<RowTarget>& targets)
 {
-    const platform::UniqueStdioFile file = platform::OpenRegularStdioFile(path);
-    if (!file) {
-        return {};
-    }
-    TJpegDecompression jpeg;
-    if (!jpeg.Run([&] {
-            jpeg.Create(file.get());
-            jpeg_read_header(jpeg.Info(), TRUE);
-        })) {
-        return {};
-    }
-    jpeg_decompress_struct& info = *jpeg.Info();
-    const std::optional<Layout> layout = picture::jpeg::LayoutOf(info.out_color_space);
-    if (!layout) {
-        return {};
-    }
-    picture::jpeg::SetParameters(&info, layout->form);
-    if (picture::jpeg::SizeProblem(info)) {
-        return {};
-    }
-    const std::int32_t width = static_cast<std::int32_t>(info.image_width);
-    const std::int32_t height = static_cast<std::int32_t>(info.image_height);
-
     const platform::SolidBrush brush(platform::ResolveColor(background));
     std::vector<Capture> captures;
-    std::vector<RowTarget> targets;
     for (const int size : sizes) {
         Capture capture;
         capture.bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
         platform::TCanvas* const canvas = capture.bitmap ? capture.bitmap->GetCanvas() : nullptr;
         if (canvas == nullptr) {
-            return {};
+            return platform::Failure{"cannot make a capture of " + std::to_string(size) + " pixels"};
         }
         capture.dc = canvas->Handle();
         capture.picture = icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush);
@@ -175,36 +147,63 @@ TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> si
     }
     std::stable_sort(targets.begin(), targets.end(),
                      [](const RowTarget& a, const RowTarget& b) { return a.source < b.source; });
+    return captures;
+}
 
-    if (!jpeg.Run([&] { jpeg_start_decompress(&info); }) || info.output_width != info.image_width ||
-        info.output_height != info.image_height || info.output_components != layout->components) {
-        return {};
+// Decodes the rows `targets` name, each stretched into its captures. The rows
+// below the last one sampled are never decoded: the decompression object is
+// destroyed without finishing.
+platform::Outcome PaintRows(JpegInput& input, const std::vector<Capture>& captures,
+                            const std::vector<RowTarget>& targets)
+{
+    TJpegDecompression& jpeg = input.jpeg;
+    jpeg_decompress_struct& info = *jpeg.Info();
+    const Layout& layout = input.layout;
+    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
+        return platform::Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
+    }
+    if (info.output_width != info.image_width || info.output_height != info.image_height ||
+        info.output_components != layout.components) {
+        return platform::Failure{"the decoder's rows are not the picture's"};
     }
     RowDib row;
-    if (!PrepareRow(row, info, *layout)) {
-        return {};
-    }
+    PrepareRow(row, info, layout);
     for (std::size_t t = 0; t < targets.size();) {
         const auto source = static_cast<JDIMENSION>(targets[t].source);
-        if (!MoveTo(jpeg, row, *layout, source) || !ReadRow(jpeg, row, *layout)) {
-            return {};
+        if (!MoveTo(jpeg, row, layout, source) || !ReadRow(jpeg, row, layout)) {
+            return platform::Failure{platform::Explained("cannot decode row " + std::to_string(source),
+                                                         jpeg.Diagnostic())};
         }
         for (; t < targets.size() && targets[t].source == source; ++t) {
             const Capture& capture = captures[targets[t].capture];
             const RECT& r = capture.picture;
-            platform::StretchDIBits(capture.dc, r.left, targets[t].dest, r.right - r.left, 1, 0, 0, width, 1,
+            platform::StretchDIBits(capture.dc, r.left, targets[t].dest, r.right - r.left, 1, 0, 0, input.width, 1,
                                     row.pixels.data(), &row.info, platform::DIB_RGB_COLORS, platform::SRCCOPY);
         }
     }
-    // The rows below the last one sampled are never decoded: the decompression
-    // object is destroyed without finishing.
+    return std::nullopt;
+}
 
-    TJpegPreviews previews;
-    previews.painted = true;
-    for (Capture& capture : captures) {
-        previews.captures.push_back(std::move(capture.bitmap));
+} // namespace
+
+platform::Expected<JpegCaptures> PaintJpegPreviews(JpegInput& input, std::span<const int> sizes,
+                                                   platform::COLORREF background)
+{
+    picture::jpeg::SetParameters(input.jpeg.Info(), input.layout.form);
+    std::vector<RowTarget> targets;
+    platform::Expected<std::vector<Capture>> captures =
+        FramedCaptures(sizes, input.width, input.height, background, targets);
+    if (!captures) {
+        return platform::Failure{captures.Diagnostic()};
     }
-    return previews;
+    if (const platform::Outcome painted = PaintRows(input, *captures, targets)) {
+        return *painted;
+    }
+    JpegCaptures bitmaps;
+    for (Capture& capture : *captures) {
+        bitmaps.push_back(std::move(capture.bitmap));
+    }
+    return bitmaps;
 }
 
 } // namespace convert

@@ -7,27 +7,25 @@
 // dithering carries each row's error into the next, so every row is decoded,
 // one at a time, and only the sampled ones are kept.
 
+#include "convert/jpeg_input.h"
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
+#include "platform/result.h"
 
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace convert {
 
-struct TJpegPreviews {
-    // False when anything failed: the file does not open, its header or data
-    // cannot be read, the picture is too large, or a capture cannot be made.
-    // Whoever wants the reason (and the rows a broken decode still gives)
-    // loads the whole picture with the JPEG reader instead.
-    bool painted = false;
-    // One device bitmap of size x size per size asked for, in that order, each
-    // holding what PaintPreview with `background` paints of the decoded picture.
-    std::vector<std::unique_ptr<picture::TRasterBitmap>> captures;
-};
+// One device bitmap of size x size per size asked for, in that order.
+using JpegCaptures = std::vector<std::unique_ptr<picture::TRasterBitmap>>;
 
-TJpegPreviews PaintJpegPreviews(const std::string& path, std::span<const int> sizes, platform::COLORREF background);
+// Each capture holding what PaintPreview with `background` paints of the
+// picture of `input`, decoded. Fails when a capture cannot be made or the
+// data cannot be decoded; whoever wants the JPEG reader's reason (and the rows
+// a broken decode still gives) then loads the whole picture with it instead.
+platform::Expected<JpegCaptures> PaintJpegPreviews(JpegInput& input, std::span<const int> sizes,
+                                                   platform::COLORREF background);
 
 } // namespace convert

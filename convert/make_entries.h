@@ -7,20 +7,15 @@
 // white, byte for byte as the window makes it when scaled by nearest pixel);
 // any other picture keeps its own transparency.
 
-#include "convert/icon_entries.h"
 #include "convert/icon_images.h"
+#include "convert/size_entries.h"
 
 #include <span>
 #include <string>
-#include <vector>
 
 namespace convert {
 
-struct MadeEntries {
-    std::vector<convert::IconEntry> entries; // one per size, in order
-    std::string diagnostic;                  // why not, as a phrase after the picture's name; empty when made
-};
-
+// The entries, or why not as a phrase to follow the picture's name.
 MadeEntries MakeIconEntries(const std::string& picture, std::span<const int> sizes,
                             const convert::IconOptions& options);
 

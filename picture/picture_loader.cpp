@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -91,6 +92,20 @@ TPictureLoad LoadIco(const std::string& fileName)
     return load;
 }
 
+// What a read that ran out of memory sends: what each reader sends after a
+// failed read, an empty bitmap from the BMP and ICO readers and none from the
+// PCX and JPEG readers, with the readers' own reason.
+TPictureLoad OutOfMemory(PictureReader reader)
+{
+    TPictureLoad load;
+    load.Sent = true;
+    if (reader == PictureReader::Bmp || reader == PictureReader::Ico) {
+        load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
+    }
+    load.Diagnostic = "No memory";
+    return load;
+}
+
 TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
 {
     switch (reader) {
@@ -165,7 +180,13 @@ TPictureLoad LoadPicture(const std::string& fileName)
     }
     const std::string extension = PictureExtension(fileName);
     if (const PictureFormat* format = FindPictureFormat(extension, PictureProgram::WindowLoader)) {
-        return LoadWith(format->reader, fileName);
+        // The one place a load that runs out of memory ends, whichever step it
+        // hit, so that it never leaves through the window's event loop.
+        try {
+            return LoadWith(format->reader, fileName);
+        } catch (const std::bad_alloc&) {
+            return OutOfMemory(format->reader);
+        }
     }
     return NotLoaded(NoReaderFor(extension));
 }

@@ -44,7 +44,8 @@ std::string NoReaderFor(std::string_view extension);
 std::optional<std::string> PictureFileProblem(const std::string& fileName);
 
 // Reads the file `fileName` (UTF-8 bytes, "/" separators) with the reader that
-// the window's row of kPictureFormats gives its extension.
+// the window's row of kPictureFormats gives its extension. A read that runs out
+// of memory sends what a failed read of that reader sends, "No memory" saying why.
 TPictureLoad LoadPicture(const std::string& fileName);
 
 } // namespace picture

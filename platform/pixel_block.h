@@ -7,6 +7,16 @@
 // Large blocks are mappings of their own, with transparent huge pages asked
 // for: a camera-sized picture then costs tens of page faults instead of tens
 // of thousands. Small ones live on the heap.
+//
+// One thread per block and its shares: whether to copy is decided by the
+// share count (IsShared), which is only sound while no other thread can add
+// or drop a share between that look and the write. The count itself is
+// atomic, so freeing shares on different threads is safe; deciding on it is
+// not. The window does everything on its one thread. The converter's jobs
+// keep to it too: each picture's bitmaps, and so every share of their pixels,
+// are made, shared and freed by the one job that converts that picture; what
+// leaves the job is bytes (the icon's entries in its file), and the committer
+// thread gets nothing but those files.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include "platform/diagnostic.h"
 #include "platform/stream.h"
 
-#include <new>
 
 namespace picture {
 
@@ -17,12 +16,7 @@ Expected<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
     if (size > kMaxPictureFileBytes) {
         return Failure{"The file is " + std::to_string(size) + " bytes, more than any picture read"};
     }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return Failure{"No memory"};
-    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!ReadExact(stream, bytes.data(), size)) {
         return Failure{"Cannot read the file"};
     }

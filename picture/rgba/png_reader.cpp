@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 namespace picture {
 
@@ -96,11 +95,7 @@ Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
         return PngFailure("size", error);
     }
     RgbaImage image;
-    try {
-        image.pixels.resize(length);
-    } catch (const std::bad_alloc&) {
-        return Failure{"No memory"};
-    }
+    image.pixels.resize(length);
     // No SPNG_DECODE_GAMMA: the samples are taken as stored.
     if (const int error = spng_decode_image(ctx, image.pixels.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
         return PngFailure("data", error);

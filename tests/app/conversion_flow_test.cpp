@@ -201,7 +201,7 @@ TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
 
         const std::string converted = folder / ("cli-" + c.picture + ".ico");
         const int sizes[] = {size};
-        ASSERT_TRUE(convert::ConvertPicture(path, converted, sizes, false).converted);
+        ASSERT_FALSE(convert::ConvertPicture(path, converted, sizes, false).has_value());
         const auto saved = qvtest::ReadFileBytes(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
         EXPECT_FALSE(saved.empty()) << c.picture;
         EXPECT_EQ(saved, qvtest::ReadFileBytes(converted)) << c.picture;

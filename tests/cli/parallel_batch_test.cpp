@@ -3,6 +3,7 @@
 // done, and nothing of the raster layer is left behind.
 
 #include "cli/batch.h"
+#include "platform/atomic_file.h"
 #include "platform/gdi.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -134,6 +136,40 @@ TEST_F(CliJobsInProcess, ProgressCountsPicturesDoneAndNamesTheLast)
     const std::string message = "qvtarvel-convert: " + folder / "gone.bmp" + ": no such file\n";
     EXPECT_NE(written.find(message), std::string::npos) << written;
     EXPECT_TRUE(written.ends_with("1 of 6 pictures failed\n")) << written;
+}
+
+// An icon is reported converted only once its folder's entries are on the
+// disk: a folder that cannot be flushed fails every picture whose icon went
+// into it, naming the icon and the folder. One picture is committed on the
+// calling thread, several by the committer.
+TEST_F(CliJobsInProcess, AFolderThatCannotBeFlushedFailsEachPictureInIt)
+{
+    for (const int count : {1, 3}) {
+        SCOPED_TRACE(count);
+        cli::Options options;
+        options.sizes = {16};
+        options.jobs = 2;
+        options.outputFolder = folder / ("out" + std::to_string(count));
+        fs::create_directory(options.outputFolder);
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            options.pictures.push_back(folder.WriteFile(name + ".bmp", testsupport::bmp24(4, 3, [](int x, int) { return x * 50u; })));
+            expected.push_back("qvtarvel-convert: " + options.pictures.back() + ": cannot write " +
+                               options.outputFolder + "/" + name + ".ico: cannot flush the folder \"" +
+                               options.outputFolder + "\": input/output error");
+        }
+        std::ostringstream out;
+        {
+            const platform::TFolderFlushFault fault(EIO);
+            EXPECT_EQ(cli::ConvertPictures(options, {out, false, 0}), 1);
+        }
+        std::vector<std::string> lines = Lines(out.str());
+        ASSERT_EQ(lines.size(), expected.size() + 1) << out.str();
+        EXPECT_EQ(lines.back(), std::to_string(count) + " of " + std::to_string(count) + " pictures failed");
+        lines.pop_back();
+        EXPECT_THAT(lines, UnorderedElementsAreArray(expected));
+    }
 }
 
 // Every bitmap, context, brush and icon a batch makes is gone when it ends,

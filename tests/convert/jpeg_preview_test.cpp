@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,19 +57,29 @@ std::string FirstDifference(TRasterBitmap& full, TRasterBitmap& streamed)
     return {};
 }
 
+// The file at `path` opened and its previews painted at every size.
+platform::Expected<convert::JpegCaptures> PaintPreviews(const std::string& path)
+{
+    platform::Expected<std::unique_ptr<convert::JpegInput>> input = convert::OpenJpeg(path);
+    if (!input) {
+        return platform::Failure{input.Diagnostic()};
+    }
+    return convert::PaintJpegPreviews(**input, kSizes, kWhite);
+}
+
 // Paints the whole-picture path and the streamed one at every size and compares them.
 void ExpectSameAsFullDecode(const std::string& path)
 {
     const picture::TPictureLoad load = picture::LoadPicture(path);
     ASSERT_TRUE(load.Bitmap && !load.Bitmap->IsEmpty()) << load.Diagnostic;
-    const convert::TJpegPreviews previews = convert::PaintJpegPreviews(path, kSizes, kWhite);
-    ASSERT_TRUE(previews.painted);
-    ASSERT_EQ(previews.captures.size(), std::size(kSizes));
+    const platform::Expected<convert::JpegCaptures> previews = PaintPreviews(path);
+    ASSERT_TRUE(previews) << previews.Diagnostic();
+    ASSERT_EQ(previews->size(), std::size(kSizes));
     for (std::size_t i = 0; i < std::size(kSizes); ++i) {
         const int size = kSizes[i];
         const auto full = TRasterBitmap::CreateDeviceBitmap(size, size);
         icon::PaintPreview(full->GetCanvas()->Handle(), platform::RECT{0, 0, size, size}, *load.Bitmap, kWhite);
-        EXPECT_EQ(FirstDifference(*full, *previews.captures[i]), "") << "at " << size << " x " << size;
+        EXPECT_EQ(FirstDifference(*full, *(*previews)[i]), "") << "at " << size << " x " << size;
     }
 }
 
@@ -140,9 +151,9 @@ TEST(JpegStreamedPreview, PaintsNothingWhenThePictureCannotBeRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const convert::TJpegPreviews previews = convert::PaintJpegPreviews(c.path, kSizes, kWhite);
-        EXPECT_FALSE(previews.painted);
-        EXPECT_TRUE(previews.captures.empty());
+        const platform::Expected<convert::JpegCaptures> previews = PaintPreviews(c.path);
+        EXPECT_FALSE(previews);
+        EXPECT_NE(previews.Diagnostic(), "");
     }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// A JPEG's icon images made straight from its decoder, with no bitmap of the
+// whole picture: its header read once, then one streamed decode for the way
+// asked for (the window's way or without a background by nearest pixel, or
+// either by area).
+
+#include "convert/icon_images.h"
+#include "convert/size_entries.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace convert {
+
+// The entries of `path`, one per size; nothing when the picture cannot be
+// streamed (it does not open, its header or data cannot be read, a size would
+// get no pixel of it), which leaves the reason, and the rows a broken file
+// still yields, to the window's loader.
+std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
+                                               const IconOptions& options);
+
+} // namespace convert
