@@ -1,5 +1,6 @@
 #include "convert/bitmap_pixels.h"
 
+#include "platform/dib_layout.h"
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 
@@ -18,12 +19,7 @@ platform::Expected<picture::RgbaImage> OpaquePixelsOf(picture::TRasterBitmap& bi
     image.height = bitmap.Height();
     image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
     platform::BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = image.width;
-    info.bmiHeader.biHeight = -image.height; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = platform::BI_RGB;
+    info.bmiHeader = platform::DibHeader(image.width, -image.height, 32); // top row first
     const platform::ScreenDc screen;
     if (platform::GetDIBits(screen, handle, 0, static_cast<unsigned>(image.height), image.pixels.data(), &info,
                             platform::DIB_RGB_COLORS) != image.height) {

@@ -62,8 +62,8 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     if (!file->IsOpen()) {
         return CannotWrite(icon, file->Diagnostic());
     }
-    if (const icon::IcoSaveResult saved = convert::WriteIconEntries(*made, *file); !saved.written) {
-        return CannotWrite(icon, saved.diagnostic);
+    if (const platform::Outcome failed = convert::WriteIconEntries(*made, *file)) {
+        return CannotWrite(icon, failed->diagnostic);
     }
     return PendingIcon(std::move(file));
 }

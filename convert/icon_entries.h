@@ -3,8 +3,7 @@
 // stored form with its directory entry: the window's own images, 32-bit images
 // with alpha in the classic layout, and PNG-compressed images.
 
-#include "icon/ico_writer.h"
-#include "picture/ico_format.h"
+#include "icon/ico_file.h"
 #include "platform/result.h"
 #include "picture/rgba/rgba_image.h"
 #include "platform/atomic_file.h"
@@ -18,10 +17,7 @@
 
 namespace convert {
 
-struct IconEntry {
-    picture::ICONDIRENTRY directory{}; // dwImageOffset is set when the file is written
-    std::vector<std::uint8_t> data;
-};
+using icon::IconEntry;
 
 // The image the window's ICO writer writes for `icon`, byte for byte.
 platform::Expected<IconEntry> WindowEntry(platform::UniqueIcon icon);
@@ -40,6 +36,6 @@ platform::Expected<IconEntry> PngEntry(const picture::RgbaImage& image);
 platform::Expected<picture::RgbaImage> MaskedPixelsOf(const IconEntry& entry);
 
 // Writes the entries as one icon file into `file`, which is left to commit.
-icon::IcoSaveResult WriteIconEntries(std::span<const IconEntry> entries, platform::TAtomicFileStream& file);
+platform::Outcome WriteIconEntries(std::span<const IconEntry> entries, platform::TAtomicFileStream& file);
 
 } // namespace convert

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     icon::TIconObject* const icons[] = {made.get()};
     platform::TMemoryStream written;
-    const icon::IcoSaveResult saved = icon::WriteIcons(icons, 0, written);
-    if (!saved.written) {
+    if (icon::WriteIcons(icons, 0, written)) {
         std::abort();
     }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -87,19 +88,12 @@ bool ComputeSizes(ImageLayout& layout)
 
 BITMAPINFOHEADER InfoHeaderOf(const ImageLayout& layout)
 {
-    BITMAPINFOHEADER header{};
-    header.biSize = kInfoHeaderSize;
-    header.biWidth = layout.width;
     // The XOR image above the AND mask; a monochrome mask already holds both.
-    header.biHeight = layout.Monochrome() ? layout.maskHeight : 2 * layout.maskHeight;
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<std::uint16_t>(layout.depth);
-    header.biCompression = BI_RGB;
-    header.biSizeImage = layout.xorBytes + layout.andBytes + kInfoHeaderSize;
-    return header;
+    return DibHeader(layout.width, layout.Monochrome() ? layout.maskHeight : 2 * layout.maskHeight, layout.depth,
+                     layout.xorBytes + layout.andBytes + kInfoHeaderSize);
 }
 
-ICONDIRENTRY DirectoryEntryOf(const ImageLayout& layout, std::uint32_t offset)
+ICONDIRENTRY DirectoryEntryOf(const ImageLayout& layout)
 {
     ICONDIRENTRY entry{};
     entry.bWidth = static_cast<std::uint8_t>(layout.width & 0xFF);
@@ -109,7 +103,6 @@ ICONDIRENTRY DirectoryEntryOf(const ImageLayout& layout, std::uint32_t offset)
     entry.wPlanes = 0;
     entry.wBitCount = layout.directoryBitCount;
     entry.dwBytesInRes = layout.imageBytes;
-    entry.dwImageOffset = offset;
     return entry;
 }
 
@@ -126,120 +119,84 @@ bool LoadConverted(TRasterBitmap& scratch, HBITMAP image, unsigned copyFlags, TR
            scratch.BitsSize() >= 0 && static_cast<std::uint32_t>(scratch.BitsSize()) >= bytes;
 }
 
-// The core writer. Every way out leaves a reason in `failure`.
-class ImageWriter {
+void Append(std::vector<std::uint8_t>& out, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+// The core writer's images: each (colour, mask) pair checked, converted and
+// stored as the entry of one image.
+class PairEntries {
 public:
-    explicit ImageWriter(TStream& stream) : stream_(stream) {}
+    explicit PairEntries(ImageList images) : images_(images) {}
 
-    IcoSaveResult Write(ImageList images, int highestIndex)
+    Expected<IconEntry> Make(int index)
     {
-        if (highestIndex < 0 || highestIndex % 2 == 0 || static_cast<std::size_t>(highestIndex) >= images.size())
-            return Failure(std::string(kIncorrectParametersCount));
-        const std::int64_t count = (std::int64_t{highestIndex} + 1) / 2;
-        if (count > std::numeric_limits<std::uint16_t>::max())
-            return Failure("an ICO file holds at most 65535 icons, not " + std::to_string(count));
+        Expected<ImageLayout> layout = LayoutOf(index);
+        if (!layout)
+            return Failure{layout.Diagnostic()};
+        return EntryOf(*layout, index);
+    }
 
-        const ICONDIR head{0, picture::kIcoTypeIcon, static_cast<std::uint16_t>(count)};
-        if (!Put(&head, sizeof head, "the icon directory"))
-            return result_;
-
-        std::vector<ImageLayout> layouts;
-        if (!WriteDirectory(images, static_cast<int>(count), layouts))
-            return result_;
-        for (std::size_t i = 0; i < layouts.size(); ++i)
-            if (!WriteImage(layouts[i], static_cast<int>(i)))
-                return result_;
-        result_.written = true;
-        return result_;
+    // The pairs before the first with no images, which ends the list.
+    int Listed(int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (!Color(i) && !Mask(i))
+                return i;
+        return count;
     }
 
 private:
-    IcoSaveResult Failure(std::string reason)
+    HBITMAP Color(int index) const { return images_[2 * static_cast<std::size_t>(index)]; }
+    HBITMAP Mask(int index) const { return images_[2 * static_cast<std::size_t>(index) + 1]; }
+
+    // The contract checks, then the size, depth and byte counts the pair is written with.
+    Expected<ImageLayout> LayoutOf(int i)
     {
-        result_.written = false;
-        result_.diagnostic = std::move(reason);
-        return result_;
-    }
+        ImageLayout layout;
+        layout.color = Color(i);
+        layout.mask = Mask(i);
+        if (!layout.mask)
+            return Failure{std::string(kMaskNotProvided)};
 
-    bool Fail(std::string reason)
-    {
-        Failure(std::move(reason));
-        return false;
-    }
+        BITMAP mask{};
+        if (!GetObject(layout.mask, &mask))
+            return Failure{"the mask image of icon " + std::to_string(i) + " is not a bitmap"};
+        layout.width = mask.bmWidth;
+        layout.maskHeight = mask.bmHeight;
 
-    bool Put(const void* data, std::uint32_t size, const std::string& what)
-    {
-        if (size == 0)
-            return true;
-        const std::int64_t written = stream_.Write(data, size);
-        if (written == size)
-            return true;
-        return Fail("short write: the stream took " + std::to_string(std::max<std::int64_t>(written, 0)) + " of " +
-                    std::to_string(size) + " bytes of " + what);
-    }
-
-    // The first pass: one directory entry per pair, up to the first pair with no images.
-    bool WriteDirectory(ImageList images, int count, std::vector<ImageLayout>& layouts)
-    {
-        std::uint32_t offset = picture::kIcoDirSize + picture::kIcoDirEntrySize * static_cast<std::uint32_t>(count);
-        for (int i = 0; i < count; ++i) {
-            ImageLayout layout;
-            layout.color = images[2 * static_cast<std::size_t>(i)];
-            layout.mask = images[2 * static_cast<std::size_t>(i) + 1];
-            if (!layout.color && !layout.mask)
-                break;
-            if (!layout.mask)
-                return Fail(std::string(kMaskNotProvided));
-
-            BITMAP mask{};
-            if (!GetObject(layout.mask, &mask))
-                return Fail("the mask image of icon " + std::to_string(i) + " is not a bitmap");
-            layout.width = mask.bmWidth;
-            layout.maskHeight = mask.bmHeight;
-
-            std::optional<BITMAP> colorDepth;
-            if (layout.color) {
-                BITMAP color{};
-                if (!GetObject(layout.color, &color))
-                    return Fail("the colour image of icon " + std::to_string(i) + " is not a bitmap");
-                if (color.bmWidth != layout.width || color.bmHeight != layout.maskHeight)
-                    return Fail(std::string(kMaskSizeMismatch));
-                // The depth the colour image has as a device-independent picture.
-                first_->AdoptHandle(CopyImage(layout.color, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-                BITMAP independent{};
-                if (!first_->Handle() || !GetObject(first_->Handle(), &independent))
-                    return Fail("cannot copy the colour image of icon " + std::to_string(i));
-                colorDepth = independent;
-            }
-            const Depth depth = DecideDepth(colorDepth);
-            layout.depth = depth.bits;
-            layout.colorCount = depth.colorCount;
-            layout.directoryBitCount = depth.directoryBitCount;
-            if (picture::FormatOfBitCount(layout.depth) == picture::rfOther)
-                return Fail("icon " + std::to_string(i) + " has " + std::to_string(layout.depth) +
-                            " bits per pixel, which cannot be written");
-            if (!ComputeSizes(layout))
-                return Fail("icon " + std::to_string(i) + " is too large for an ICO file");
-
-            const ICONDIRENTRY entry = DirectoryEntryOf(layout, offset);
-            if (!Put(&entry, sizeof entry, "the directory entry of icon " + std::to_string(i)))
-                return false;
-            if (offset > std::numeric_limits<std::uint32_t>::max() - layout.imageBytes)
-                return Fail("the icons are too large for an ICO file");
-            offset += layout.imageBytes;
-            layouts.push_back(layout);
+        std::optional<BITMAP> colorDepth;
+        if (layout.color) {
+            BITMAP color{};
+            if (!GetObject(layout.color, &color))
+                return Failure{"the colour image of icon " + std::to_string(i) + " is not a bitmap"};
+            if (color.bmWidth != layout.width || color.bmHeight != layout.maskHeight)
+                return Failure{std::string(kMaskSizeMismatch)};
+            // The depth the colour image has as a device-independent picture.
+            first_->AdoptHandle(CopyImage(layout.color, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+            BITMAP independent{};
+            if (!first_->Handle() || !GetObject(first_->Handle(), &independent))
+                return Failure{"cannot copy the colour image of icon " + std::to_string(i)};
+            colorDepth = independent;
         }
-        return true;
+        const Depth depth = DecideDepth(colorDepth);
+        layout.depth = depth.bits;
+        layout.colorCount = depth.colorCount;
+        layout.directoryBitCount = depth.directoryBitCount;
+        if (picture::FormatOfBitCount(layout.depth) == picture::rfOther)
+            return Failure{"icon " + std::to_string(i) + " has " + std::to_string(layout.depth) +
+                           " bits per pixel, which cannot be written"};
+        if (!ComputeSizes(layout))
+            return Failure{"icon " + std::to_string(i) + " is too large for an ICO file"};
+        return layout;
     }
 
-    // The second pass: header, colour table, XOR image and AND mask of one image.
-    bool WriteImage(const ImageLayout& layout, int index)
+    // Header, colour table, XOR image and AND mask of one image.
+    Expected<IconEntry> EntryOf(const ImageLayout& layout, int index)
     {
         const std::string name = "icon " + std::to_string(index);
-        const BITMAPINFOHEADER header = InfoHeaderOf(layout);
-        if (!Put(&header, sizeof header, "the header of " + name))
-            return false;
-
         // 16 bits are written as 5-5-5, which is the format FormatOfBitCount gives for 16.
         const TRasterFormat format = picture::FormatOfBitCount(layout.depth);
         // A monochrome icon's XOR image is its whole mask, at 1 bit.
@@ -247,18 +204,25 @@ private:
             layout.Monochrome() ? LoadConverted(*first_, layout.mask, LR_DEFAULTCOLOR, picture::rf1Bit, layout.xorBytes)
                                 : LoadConverted(*first_, layout.color, LR_DEFAULTCOLOR, format, layout.xorBytes);
         if (!converted)
-            return Fail("cannot convert the image of " + name + " to " + std::to_string(layout.depth) + " bits");
-        if (!Put(first_->Header()->bmiColors, std::uint32_t{layout.colorCount} * 4, "the colour table of " + name) ||
-            !Put(first_->Bits(), layout.xorBytes, "the XOR image of " + name))
-            return false;
-
+            return Failure{"cannot convert the image of " + name + " to " + std::to_string(layout.depth) + " bits"};
         if (!LoadConverted(*second_, layout.mask, LR_DEFAULTCOLOR, picture::rf1Bit, layout.andBytes))
-            return Fail("cannot convert the mask of " + name + " to 1 bit");
-        return Put(second_->Bits(), layout.andBytes, "the AND mask of " + name);
+            return Failure{"cannot convert the mask of " + name + " to 1 bit"};
+
+        IconEntry entry{DirectoryEntryOf(layout), {}};
+        try {
+            entry.data.reserve(layout.imageBytes);
+        } catch (const std::bad_alloc&) {
+            return Failure{"no memory for the image of " + name};
+        }
+        const BITMAPINFOHEADER header = InfoHeaderOf(layout);
+        Append(entry.data, &header, sizeof header);
+        Append(entry.data, first_->Header()->bmiColors, std::size_t{layout.colorCount} * 4);
+        Append(entry.data, first_->Bits(), layout.xorBytes);
+        Append(entry.data, second_->Bits(), layout.andBytes);
+        return entry;
     }
 
-    TStream& stream_;
-    IcoSaveResult result_;
+    ImageList images_;
     // Scratch pictures the images are copied into and converted; they free their copies.
     std::unique_ptr<TRasterBitmap> first_ = TRasterBitmap::CreateDeviceBitmap(0, 0);
     std::unique_ptr<TRasterBitmap> second_ = TRasterBitmap::CreateDeviceBitmap(0, 0);
@@ -267,16 +231,16 @@ private:
 // The colour and mask images of icons, deleted when the list goes.
 class IconImages {
 public:
-    bool Add(HICON icon)
+    Outcome Add(HICON icon, int index)
     {
         ICONINFO info{};
         if (!GetIconInfo(icon, &info))
-            return false;
+            return Failure{"cannot take the images of icon " + std::to_string(index)};
         owned_.emplace_back(info.hbmColor);
         owned_.emplace_back(info.hbmMask);
         images_.push_back(info.hbmColor);
         images_.push_back(info.hbmMask);
-        return true;
+        return std::nullopt;
     }
 
     ImageList Images() const { return images_; }
@@ -305,44 +269,56 @@ std::optional<std::string> CheckIcons(IconList icons, int count)
 
 } // namespace
 
-IcoSaveResult WriteIconImages(ImageList images, int highestIndex, TStream& stream)
+Outcome WriteIconImages(ImageList images, int highestIndex, TStream& stream)
 {
-    ImageWriter writer(stream);
-    return writer.Write(images, highestIndex);
+    if (highestIndex < 0 || highestIndex % 2 == 0 || static_cast<std::size_t>(highestIndex) >= images.size())
+        return Failure{std::string(kIncorrectParametersCount)};
+    const std::int64_t count = (std::int64_t{highestIndex} + 1) / 2;
+    PairEntries pairs(images);
+    return WriteIcoFile(stream, count, pairs.Listed(static_cast<int>(count)),
+                        [&pairs](int index) { return pairs.Make(index); });
 }
 
-IcoSaveResult WriteIcons(IconList icons, int highestIndex, TStream& stream)
+Outcome WriteIcons(IconList icons, int highestIndex, TStream& stream)
 {
     if (highestIndex >= 0 && static_cast<std::size_t>(highestIndex) >= icons.size())
-        return {false, "the list holds " + std::to_string(icons.size()) + " icons, not " +
-                           std::to_string(std::int64_t{highestIndex} + 1)};
+        return Failure{"the list holds " + std::to_string(icons.size()) + " icons, not " +
+                       std::to_string(std::int64_t{highestIndex} + 1)};
     const int count = highestIndex < 0 ? 0 : highestIndex + 1;
     if (auto problem = CheckIcons(icons, count))
-        return {false, std::move(*problem)};
+        return Failure{std::move(*problem)};
 
     const std::int64_t start = stream.Position();
     IconImages images;
     for (int i = 0; i < count; ++i)
-        if (!images.Add(icons[static_cast<std::size_t>(i)]->Handle()))
-            return {false, "cannot take the images of icon " + std::to_string(i)};
+        if (Outcome failed = images.Add(icons[static_cast<std::size_t>(i)]->Handle(), i))
+            return failed;
 
-    IcoSaveResult result = WriteIconImages(images.Images(), 2 * count - 1, stream);
-    if (!result.written)
+    Outcome failed = WriteIconImages(images.Images(), 2 * count - 1, stream);
+    if (failed)
         stream.SetPosition(start);
-    return result;
+    return failed;
 }
 
-IcoSaveResult WriteIconFile(IconList icons, int highestIndex, const std::string& path)
+Outcome WriteIconFile(IconList icons, int highestIndex, const std::string& path)
 {
     TAtomicFileStream file(path);
     if (!file.IsOpen())
-        return {false, file.Diagnostic()};
-    IcoSaveResult result = WriteIcons(icons, highestIndex, file);
-    if (!result.written)
-        return result; // the temporary file goes with `file`; the target is untouched
+        return Failure{file.Diagnostic()};
+    if (Outcome failed = WriteIcons(icons, highestIndex, file))
+        return failed; // the temporary file goes with `file`; the target is untouched
     if (!file.Commit())
-        return {false, file.Diagnostic()};
-    return result;
+        return Failure{file.Diagnostic()};
+    return std::nullopt;
+}
+
+Expected<IconEntry> IconEntryOf(HICON icon)
+{
+    IconImages images;
+    if (Outcome failed = images.Add(icon, 0))
+        return Failure{failed->diagnostic};
+    PairEntries pairs(images.Images());
+    return pairs.Make(0);
 }
 
 void SaveIcons2File(IconList icons, int highestIndex, const std::string& path)
@@ -357,7 +333,7 @@ void SaveIcons2Stream(IconList icons, int highestIndex, TStream& stream)
 
 bool SaveIcons2StreamEx(ImageList images, int highestIndex, TStream& stream)
 {
-    return WriteIconImages(images, highestIndex, stream).written;
+    return !WriteIconImages(images, highestIndex, stream);
 }
 
 } // namespace icon

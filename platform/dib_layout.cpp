@@ -15,6 +15,21 @@ std::int64_t RowSizeOf(std::int64_t width, std::int64_t bitCount)
     return rowSize > kMax ? -1 : rowSize;
 }
 
+BITMAPINFOHEADER DibHeader(std::int32_t width, std::int32_t height, int bitCount, std::uint32_t sizeImage,
+                           std::uint32_t compression, std::uint32_t colorsUsed)
+{
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<std::uint16_t>(bitCount);
+    header.biCompression = compression;
+    header.biSizeImage = sizeImage;
+    header.biClrUsed = colorsUsed;
+    return header;
+}
+
 void SetLayout565(BITMAPINFO& info)
 {
     info.bmiHeader.biBitCount = 16;

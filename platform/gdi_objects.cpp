@@ -56,8 +56,10 @@ std::optional<BitmapObject> MakeBitmap(const BITMAPINFO& info, TPixelBlock* over
         return std::nullopt;
     }
     const std::int64_t size = DibImageSize(layout.bmiHeader);
-    layout.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    layout.bmiHeader.biSizeImage = static_cast<std::uint32_t>(size);
+    // Kept as the layer's own header of these pixels, whatever else the caller's said.
+    const BITMAPINFOHEADER& given = info.bmiHeader;
+    layout.bmiHeader = DibHeader(given.biWidth, given.biHeight, given.biBitCount, static_cast<std::uint32_t>(size),
+                                 given.biCompression, given.biClrUsed);
     BitmapObject bitmap;
     bitmap.info = layout;
     const auto bytes = static_cast<std::size_t>(size);
@@ -86,11 +88,7 @@ std::optional<BitmapObject> MakeDeviceBitmap(int width, int height, int bitCount
         return std::nullopt;
     }
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bitCount);
+    info.bmiHeader = DibHeader(width, -height, bitCount);
     if (bitCount == 1) {
         info.bmiColors[1] = {0xFF, 0xFF, 0xFF, 0};
     } else if (bitCount == 16) {

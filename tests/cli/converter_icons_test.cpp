@@ -242,7 +242,7 @@ std::string IconOfSizes(const qvtest::TempFolder& temp, const std::vector<int>& 
     }
     const std::string path = temp / "sizes.ico";
     platform::TAtomicFileStream file(path);
-    EXPECT_TRUE(convert::WriteIconEntries(entries, file).written);
+    EXPECT_FALSE(convert::WriteIconEntries(entries, file));
     EXPECT_TRUE(file.Commit()) << file.Diagnostic();
     return path;
 }

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 using gdi_test::Bitmap;
 using gdi_test::Grid;
 using gdi_test::Px;
-using icon::IcoSaveResult;
+using platform::Outcome;
 using icon::TIconObject;
 using ico_test::Bytes;
 using ico_test::IcoFile;
@@ -104,24 +104,27 @@ std::unique_ptr<TIconObject> MakeIcon(int size)
     return MakeIcon(Pattern(size, size, kExactColours), MaskPattern(size, size));
 }
 
-Bytes WriteImages(const std::vector<HBITMAP>& images, int highestIndex, IcoSaveResult* outcome = nullptr)
+Bytes WriteImages(const std::vector<HBITMAP>& images, int highestIndex, Outcome* outcome = nullptr)
 {
     platform::TMemoryStream stream;
-    const IcoSaveResult result = icon::WriteIconImages(images, highestIndex, stream);
+    const Outcome failure = icon::WriteIconImages(images, highestIndex, stream);
     if (outcome != nullptr)
-        *outcome = result;
+        *outcome = failure;
     else
-        EXPECT_TRUE(result.written) << result.diagnostic;
+        EXPECT_FALSE(failure) << failure->diagnostic;
     return stream.Bytes();
 }
 
 Bytes WriteIconsToMemory(std::vector<TIconObject*> icons)
 {
     platform::TMemoryStream stream;
-    const IcoSaveResult result = icon::WriteIcons(icons, static_cast<int>(icons.size()) - 1, stream);
-    EXPECT_TRUE(result.written) << result.diagnostic;
+    const Outcome failure = icon::WriteIcons(icons, static_cast<int>(icons.size()) - 1, stream);
+    EXPECT_FALSE(failure) << failure->diagnostic;
     return stream.Bytes();
 }
+
+// Why a write failed; empty when it went through.
+std::string DiagnosticOf(const Outcome& outcome) { return outcome ? outcome->diagnostic : std::string(); }
 
 std::uint32_t Le32(const Bytes& bytes, std::size_t at)
 {
@@ -403,10 +406,10 @@ TEST(IcoWriterContract, AFailedCheckStopsTheWriterWithItsText)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        IcoSaveResult result;
-        const Bytes bytes = WriteImages(row.images, row.highestIndex, &result);
-        EXPECT_FALSE(result.written);
-        EXPECT_EQ(result.diagnostic, row.reason);
+        Outcome failure;
+        const Bytes bytes = WriteImages(row.images, row.highestIndex, &failure);
+        EXPECT_TRUE(failure);
+        EXPECT_EQ(DiagnosticOf(failure), row.reason);
         EXPECT_EQ(bytes.size(), row.bytesWritten);
 
         platform::TMemoryStream stream;
@@ -434,9 +437,9 @@ TEST(IcoWriterContract, ListsThatCannotBeWrittenLeaveTheStreamAlone)
         SCOPED_TRACE(row.what);
         platform::TMemoryStream stream(Bytes{'a', 'b', 'c'});
         stream.SetPosition(2);
-        const IcoSaveResult result = icon::WriteIcons(row.icons, row.highestIndex, stream);
-        EXPECT_FALSE(result.written);
-        EXPECT_NE(result.diagnostic, "");
+        const Outcome failure = icon::WriteIcons(row.icons, row.highestIndex, stream);
+        EXPECT_TRUE(failure);
+        EXPECT_NE(DiagnosticOf(failure), "");
         EXPECT_EQ(stream.Bytes(), (Bytes{'a', 'b', 'c'}));
         EXPECT_EQ(stream.Position(), 2);
     }
@@ -483,15 +486,15 @@ TEST(IcoWriterShortWrite, PutsThePositionBackAndKeepsTheBytes)
         SCOPED_TRACE("budget " + std::to_string(budget));
         ShortStream stream(kLead + budget);
         stream.Write("lead!", kLead);
-        const IcoSaveResult result = icon::WriteIcons(icons, 0, stream);
+        const Outcome failure = icon::WriteIcons(icons, 0, stream);
         EXPECT_EQ(stream.Size(), kLead + budget) << "the bytes already written stay";
         EXPECT_EQ(std::string(stream.Data().begin(), stream.Data().begin() + kLead), "lead!");
         if (budget == total) {
-            EXPECT_TRUE(result.written) << result.diagnostic;
+            EXPECT_FALSE(failure) << failure->diagnostic;
             EXPECT_EQ(stream.Position(), kLead + total);
         } else {
-            EXPECT_FALSE(result.written);
-            EXPECT_NE(result.diagnostic.find("short write"), std::string::npos) << result.diagnostic;
+            EXPECT_TRUE(failure);
+            EXPECT_NE(DiagnosticOf(failure).find("short write"), std::string::npos) << DiagnosticOf(failure);
             EXPECT_EQ(stream.Position(), kLead);
         }
     }
@@ -525,7 +528,7 @@ TEST(IcoSaveToFile, AnIconObjectWithNoIconLeavesTheTargetAsItWas)
 
     EXPECT_EQ(folder.Snapshot(), before) << "the old file keeps its bytes and no new file appears";
     TIconObject* const icons[] = {empty.get()};
-    EXPECT_NE(icon::WriteIconFile(icons, 0, folder / "new.ico").diagnostic, "");
+    EXPECT_NE(DiagnosticOf(icon::WriteIconFile(icons, 0, folder / "new.ico")), "");
 }
 
 TEST(IcoSaveToFile, PlacesThatCannotTakeTheFileLeaveNothingBehind)
@@ -539,9 +542,9 @@ TEST(IcoSaveToFile, PlacesThatCannotTakeTheFileLeaveNothingBehind)
 
     for (const char* name : {"missing/folder/x.ico", "plain/x.ico", "taken.ico"}) {
         SCOPED_TRACE(name);
-        const IcoSaveResult result = icon::WriteIconFile(icons, 0, folder / name);
-        EXPECT_FALSE(result.written);
-        EXPECT_NE(result.diagnostic, "");
+        const Outcome failure = icon::WriteIconFile(icons, 0, folder / name);
+        EXPECT_TRUE(failure);
+        EXPECT_NE(DiagnosticOf(failure), "");
         iconObject->SaveToFile(folder / name);
         EXPECT_EQ(folder.Snapshot(), before);
     }
@@ -557,9 +560,9 @@ TEST(IcoSaveToFile, AReadOnlyFolderLeavesNothingBehind)
     const auto iconObject = MakeIcon(16);
     TIconObject* const icons[] = {iconObject.get()};
 
-    const IcoSaveResult result = icon::WriteIconFile(icons, 0, folder / "x.ico");
-    EXPECT_FALSE(result.written);
-    EXPECT_NE(result.diagnostic.find("ermission"), std::string::npos) << result.diagnostic;
+    const Outcome failure = icon::WriteIconFile(icons, 0, folder / "x.ico");
+    EXPECT_TRUE(failure);
+    EXPECT_NE(DiagnosticOf(failure).find("ermission"), std::string::npos) << DiagnosticOf(failure);
     EXPECT_TRUE(folder.Snapshot().empty());
 }
 
@@ -572,13 +575,13 @@ TEST(IcoSaveToFile, ADiskThatRefusesBytesLeavesTheTargetAsItWas)
     const auto iconObject = MakeIcon(32);
     TIconObject* const icons[] = {iconObject.get()};
 
-    IcoSaveResult result;
+    Outcome failure;
     {
         const FileSizeLimit limit(1000); // the icon needs 4278 bytes
-        result = icon::WriteIconFile(icons, 0, path);
+        failure = icon::WriteIconFile(icons, 0, path);
     }
-    EXPECT_FALSE(result.written);
-    EXPECT_NE(result.diagnostic.find("short write"), std::string::npos) << result.diagnostic;
+    EXPECT_TRUE(failure);
+    EXPECT_NE(DiagnosticOf(failure).find("short write"), std::string::npos) << DiagnosticOf(failure);
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
