@@ -67,21 +67,17 @@ struct RowDib {
 
 void PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& layout)
 {
-    platform::BITMAPINFOHEADER& header = row.info.bmiHeader;
-    header.biSize = sizeof header;
-    header.biWidth = static_cast<std::int32_t>(info.output_width);
-    header.biHeight = -1;
-    header.biPlanes = 1;
-    header.biBitCount = layout.form == RowForm::GrayIndexes ? 8 : 24;
-    header.biCompression = platform::BI_RGB;
+    const int bitCount = layout.form == RowForm::GrayIndexes ? 8 : 24;
+    const std::uint32_t colours = info.colormap ? static_cast<std::uint32_t>(info.actual_number_of_colors) : 0;
+    row.info.bmiHeader =
+        platform::DibHeader(static_cast<std::int32_t>(info.output_width), -1, bitCount, 0, platform::BI_RGB, colours);
     if (info.colormap) {
-        header.biClrUsed = static_cast<std::uint32_t>(info.actual_number_of_colors);
         for (int i = 0; i < info.actual_number_of_colors; ++i) {
             const std::uint8_t gray = info.colormap[0][i];
             row.info.bmiColors[i] = {gray, gray, gray, 0};
         }
     }
-    const auto bytes = static_cast<std::size_t>(platform::RowSizeOf(info.output_width, header.biBitCount));
+    const auto bytes = static_cast<std::size_t>(platform::RowSizeOf(info.output_width, bitCount));
     row.pixels.assign(bytes, 0);
     if (layout.form == RowForm::Cmyk) {
         row.cmyk.assign(std::size_t{info.output_width} * 4, 0);
@@ -131,7 +127,7 @@ platform::Expected<std::vector<Capture>> FramedCaptures(std::span<const int> siz
                                                         std::int32_t height, platform::COLORREF background,
                                                         std::vector<RowTarget>& targets)
 {
-    const platform::SolidBrush brush(platform::ResolveColor(background));
+    const platform::UniqueBrush brush = platform::SolidBrushOf(platform::ResolveColor(background));
     std::vector<Capture> captures;
     for (const int size : sizes) {
         Capture capture;
@@ -141,7 +137,7 @@ platform::Expected<std::vector<Capture>> FramedCaptures(std::span<const int> siz
             return platform::Failure{"cannot make a capture of " + std::to_string(size) + " pixels"};
         }
         capture.dc = canvas->Handle();
-        capture.picture = icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush);
+        capture.picture = icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush.Get());
         AddRowTargets(targets, captures.size(), capture, size, height);
         captures.push_back(std::move(capture));
     }

@@ -80,7 +80,7 @@ THIImage::~THIImage() = default;
 
 QWidget* THIImage::CreateControl(QWidget* parent)
 {
-    background_.Reset(platform::CreateSolidBrush(platform::ResolveColor(Color)));
+    background_ = platform::SolidBrushOf(platform::ResolveColor(Color));
     auto* widget = new TPreviewWidget(
         parent, [this] { SendNone(onClick); }, [this] { PaintSurface(); });
     return widget;

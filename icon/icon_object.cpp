@@ -7,26 +7,12 @@ namespace icon {
 
 std::unique_ptr<TIconObject> TIconObject::CreateIconObject() { return std::make_unique<TIconObject>(); }
 
-TIconObject::~TIconObject() { Clear(); }
-
-void TIconObject::Clear()
-{
-    if (handle_ && !shared_)
-        platform::DestroyIcon(handle_);
-    handle_ = {};
-    shared_ = false;
-}
-
 void TIconObject::SetHandle(platform::HICON handle)
 {
-    if (handle == handle_)
-        return;
-    Clear();
-    handle_ = handle;
-    if (!handle_)
+    if (!icon_.Hold(handle) || !handle)
         return;
     platform::ICONINFO info{};
-    if (!platform::GetIconInfo(handle_, &info))
+    if (!platform::GetIconInfo(handle, &info))
         return;
     const platform::UniqueBitmap mask(info.hbmMask);
     const platform::UniqueBitmap colour(info.hbmColor);

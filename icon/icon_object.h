@@ -1,6 +1,7 @@
 #pragma once
-// TIconObject: the in-memory icon, an owned icon handle with its size in pixels.
+// TIconObject: the in-memory icon, an icon handle with its size in pixels.
 
+#include "platform/gdi_scope.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>
@@ -20,19 +21,20 @@ public:
     TIconObject() = default;
     TIconObject(const TIconObject&) = delete;
     TIconObject& operator=(const TIconObject&) = delete;
-    ~TIconObject();
 
-    bool IsEmpty() const { return !handle_; }
-    // Destroys the held icon unless it is shared.
-    void Clear();
-    // Takes ownership of `handle`; the size becomes its mask's width.
+    bool IsEmpty() const { return !icon_; }
+    // Destroys the held icon unless it is shared, and ends the sharing.
+    void Clear() { icon_.Clear(); }
+    // Takes ownership of `handle`; the size becomes its mask's width. The
+    // handle held already changes nothing.
     void SetHandle(platform::HICON handle);
 
-    platform::HICON Handle() const { return handle_; }
+    platform::HICON Handle() const { return icon_.Get(); }
     std::int32_t Size() const { return size_; }
     void SetSize(std::int32_t size) { size_ = size; }
-    bool Shared() const { return shared_; }
-    void SetShared(bool shared) { shared_ = shared; }
+    // A shared icon belongs to someone else: neither Clear nor the end of the object destroys it.
+    bool Shared() const { return icon_.Shared(); }
+    void SetShared(bool shared) { icon_.SetShared(shared); }
 
     // Writes this icon as the only image of an .ico file.
     void SaveToFile(const std::string& path);
@@ -53,8 +55,7 @@ public:
 
 private:
     std::int32_t size_ = 32;
-    platform::HICON handle_{};
-    bool shared_ = false;
+    platform::HeldIcon icon_;
     std::string diagnostic_;
 };
 

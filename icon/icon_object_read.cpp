@@ -37,20 +37,19 @@ void TIconObject::LoadFromStream(platform::TStream& stream)
     if (result.size != 0) {
         size_ = result.size;
     }
-    handle_ = result.handle.Release();
-    shared_ = false;
+    icon_.Hold(result.handle.Release());
     diagnostic_ = std::move(result.diagnostic);
 }
 
 platform::HBITMAP TIconObject::ConvertToBitmap(platform::COLORREF color) const
 {
-    return picture::IconToBitmap(handle_, size_, color).Release();
+    return picture::IconToBitmap(icon_.Get(), size_, color).Release();
 }
 
 void TIconObject::Draw(platform::HDC dc, int x, int y) const
 {
-    if (handle_) {
-        platform::DrawIconEx(dc, x, y, handle_, size_, size_, 0, {}, platform::DI_NORMAL);
+    if (icon_) {
+        platform::DrawIconEx(dc, x, y, icon_.Get(), size_, size_, 0, {}, platform::DI_NORMAL);
     }
 }
 

@@ -87,8 +87,7 @@ void PaintPreview(platform::HDC dc, const RECT& client, picture::TRasterBitmap& 
 void PaintPreview(platform::HDC dc, const RECT& client, picture::TRasterBitmap& picture,
                   platform::COLORREF background)
 {
-    const platform::SolidBrush brush(platform::ResolveColor(background));
-    PaintPreview(dc, client, picture, static_cast<platform::HBRUSH>(brush));
+    PaintPreview(dc, client, picture, platform::SolidBrushOf(platform::ResolveColor(background)).Get());
 }
 
 } // namespace icon

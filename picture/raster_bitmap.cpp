@@ -29,12 +29,7 @@ std::unique_ptr<BITMAPINFO> NewHeader(std::int32_t width, std::int32_t height, T
     if (RowSizeOf(width, BitCountOfFormat(format)) < 0)
         return nullptr;
     auto header = std::make_unique<BITMAPINFO>();
-    BITMAPINFOHEADER& h = header->bmiHeader;
-    h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = static_cast<std::uint16_t>(BitCountOfFormat(format));
+    header->bmiHeader = DibHeader(width, height, BitCountOfFormat(format));
     if (format == rf16Bit565)
         SetLayout565(*header);
     return header;
@@ -411,9 +406,8 @@ void TRasterBitmap::ReformatToDevice()
     {
         const MemoryDc memory;
         Selection selection(memory, fresh);
-        const SolidBrush brush(ResolveColor(backgroundColor_));
         const RECT all{0, 0, width_, height_};
-        FillRect(memory, &all, brush);
+        FillRect(memory, &all, SolidBrushOf(ResolveColor(backgroundColor_)).Get());
         if (const std::uint8_t* bits = ReadBits()) {
             selection.Restore();
             SetDIBits(memory, fresh, 0, static_cast<unsigned>(height_), bits, Header(), DIB_RGB_COLORS);

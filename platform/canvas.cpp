@@ -20,8 +20,7 @@ void TCanvas::SetHandle(HDC dc)
 
 void TCanvas::FillRect(const RECT& rect)
 {
-    const SolidBrush brush(ResolveColor(brushColor_));
-    platform::FillRect(dc_, &rect, brush);
+    platform::FillRect(dc_, &rect, SolidBrushOf(ResolveColor(brushColor_)).Get());
 }
 
 } // namespace platform

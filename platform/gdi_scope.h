@@ -50,6 +50,48 @@ using UniqueBitmap = UniqueHandle<HBITMAP, FreeObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, FreeObject>;
 using UniqueIcon = UniqueHandle<HICON, FreeIcon>;
 
+// A new brush of one colour.
+inline UniqueBrush SolidBrushOf(COLORREF color) { return UniqueBrush(CreateSolidBrush(color)); }
+
+// An icon held as its owner, or on loan while it is shared: a shared icon
+// belongs to someone else and is never destroyed here. Every Clear ends the
+// sharing, so the next icon held is owned again.
+class HeldIcon {
+public:
+    HeldIcon() = default;
+    HeldIcon(const HeldIcon&) = delete;
+    HeldIcon& operator=(const HeldIcon&) = delete;
+    ~HeldIcon() { Clear(); }
+
+    HICON Get() const { return icon_.Get(); }
+    explicit operator bool() const { return static_cast<bool>(icon_); }
+    bool Shared() const { return shared_; }
+    void SetShared(bool shared) { shared_ = shared; }
+
+    // Destroys the icon unless it is shared, and holds none.
+    void Clear()
+    {
+        if (shared_)
+            static_cast<void>(icon_.Release());
+        icon_.Reset();
+        shared_ = false;
+    }
+    // Holds `icon` as its owner, after clearing the one held. False, and
+    // nothing changed, when `icon` is the one held already.
+    bool Hold(HICON icon)
+    {
+        if (icon == icon_.Get())
+            return false;
+        Clear();
+        icon_.Reset(icon);
+        return true;
+    }
+
+private:
+    UniqueIcon icon_;
+    bool shared_ = false;
+};
+
 class ScreenDc {
 public:
     ScreenDc() : dc_(GetDC(0)) {}
@@ -72,18 +114,6 @@ public:
 
 private:
     HDC dc_;
-};
-
-class SolidBrush {
-public:
-    explicit SolidBrush(COLORREF color) : brush_(CreateSolidBrush(color)) {}
-    SolidBrush(const SolidBrush&) = delete;
-    SolidBrush& operator=(const SolidBrush&) = delete;
-    ~SolidBrush() { DeleteObject(brush_); }
-    operator HBRUSH() const { return brush_; }
-
-private:
-    HBRUSH brush_;
 };
 
 // Selects an object into a context and selects the previous one back when it ends.

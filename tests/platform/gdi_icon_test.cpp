@@ -2,6 +2,7 @@
 // gives plain 32-bit colour images, drawing (AND/XOR, alpha blending,
 // monochrome icons, stretching), copies of icons and checked handles.
 
+#include "platform/gdi_scope.h"
 #include "tests/support/gdi_test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -242,33 +243,39 @@ struct Raw32Section {
     Section section;
 };
 
-TEST(GdiIcon, PlainColourImageGetsAlphaFromTheMask)
+TEST(GdiIcon, ColourImageAlphaComesFromTheMaskUnlessTheImageHasIts)
 {
-    // Opaque where the mask is 0, transparent where it is 1; colours untouched.
-    Raw32Section colour({{0x00FF0000, 0x0000FF00}, {0x00000000, 0x000000FF}});
-    Bitmap mask(Mask({"01", "10"}));
-    Icon icon(MakeIcon(colour.section, mask));
-    ASSERT_TRUE(icon);
+    using Raw = std::vector<std::vector<std::uint32_t>>;
+    const struct {
+        const char* what;
+        Raw raw;
+        std::vector<std::string> mask;
+        Raw icon;
+    } cases[] = {
+        // Opaque where the mask is 0, transparent where it is 1; colours untouched.
+        {"a plain image gets alpha from the mask",
+         {{0x00FF0000, 0x0000FF00}, {0x00000000, 0x000000FF}},
+         {"01", "10"},
+         {{0xFFFF0000, 0x0000FF00}, {0x00000000, 0xFF0000FF}}},
+        // A single non-zero fourth byte means the image carries alpha: every byte stays as it was.
+        {"an image with alpha keeps it",
+         {{0x80FF0000, 0x0000FF00}, {0x00000000, 0x000000FF}},
+         {"00", "00"},
+         {{0x80FF0000, 0x0000FF00}, {0x00000000, 0x000000FF}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Raw32Section colour(c.raw);
+        Bitmap mask(Mask(c.mask));
+        Icon icon(MakeIcon(colour.section, mask));
+        ASSERT_TRUE(icon);
 
-    IconImages images(icon);
-    ASSERT_TRUE(images.ok);
-    EXPECT_EQ(Raw32(*images.colour),
-              (std::vector<std::vector<std::uint32_t>>{{0xFFFF0000, 0x0000FF00}, {0x00000000, 0xFF0000FF}}));
-    // The caller's image keeps its fourth bytes.
-    EXPECT_EQ(colour.section.View().Raw(0, 0), 0x00FF0000u);
-}
-
-TEST(GdiIcon, ColourImageWithAlphaKeepsIt)
-{
-    // A single non-zero fourth byte means the image carries alpha: every byte stays as it was.
-    Raw32Section colour({{0x80FF0000, 0x0000FF00}, {0x00000000, 0x000000FF}});
-    Bitmap mask(Mask({"00", "00"}));
-    Icon icon(MakeIcon(colour.section, mask));
-    ASSERT_TRUE(icon);
-    IconImages images(icon);
-    ASSERT_TRUE(images.ok);
-    EXPECT_EQ(Raw32(*images.colour),
-              (std::vector<std::vector<std::uint32_t>>{{0x80FF0000, 0x0000FF00}, {0x00000000, 0x000000FF}}));
+        IconImages images(icon);
+        ASSERT_TRUE(images.ok);
+        EXPECT_EQ(Raw32(*images.colour), c.icon);
+        // The caller's image keeps its fourth bytes.
+        EXPECT_EQ(colour.section.View().Raw(0, 0), c.raw[0][0]);
+    }
 }
 
 TEST(GdiIcon, NoAlphaBelowThirtyTwoBitsPerPixel)
@@ -462,6 +469,36 @@ TEST(GdiIcon, UnknownAndDestroyedHandlesFail)
     EXPECT_TRUE(GetIconInfo(live, &info));
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
+}
+
+TEST(HeldIcon, DestroysWhatItOwnsAndNeverWhatItShares)
+{
+    Bitmap colour(Colour({{kRed}}));
+    Bitmap mask(Mask({"0"}));
+    const HICON owned = MakeIcon(colour, mask), other = MakeIcon(colour, mask);
+    Icon lent(MakeIcon(colour, mask));
+    {
+        HeldIcon held;
+        EXPECT_TRUE(held.Hold(owned));
+        EXPECT_FALSE(held.Hold(owned)) << "the icon held already";
+        EXPECT_TRUE(IsLiveIcon(owned));
+        EXPECT_TRUE(held.Hold(other));
+        EXPECT_FALSE(IsLiveIcon(owned)) << "an owned icon goes when another is held";
+
+        EXPECT_TRUE(held.Hold(lent));
+        EXPECT_FALSE(IsLiveIcon(other));
+        held.SetShared(true);
+        EXPECT_FALSE(held.Hold(lent));
+        EXPECT_TRUE(held.Shared()) << "holding the same icon again keeps the sharing";
+        held.Clear();
+        EXPECT_TRUE(IsLiveIcon(lent));
+        EXPECT_FALSE(held) << "a Clear holds nothing";
+        EXPECT_FALSE(held.Shared()) << "a Clear ends the sharing";
+
+        held.Hold(lent);
+        held.SetShared(true);
+    }
+    EXPECT_TRUE(IsLiveIcon(lent)) << "the end of a holder that shares its icon leaves the icon alone";
 }
 
 } // namespace
