@@ -156,39 +156,49 @@ TEST(GdiDibits, ColoursMapToTheNearestFixedEntryLowestIndexOnTies)
     }
 }
 
+// A section of one row holding `raw` indices into `palette`.
+struct IndexedSection {
+    const char* what;
+    DibFormat format;
+    std::vector<COLORREF> palette;
+    std::vector<std::uint32_t> raw;
+};
+
+// `count` entries made by `entry`, with entry `copy` a repeat of entry `of`.
+template <class Entry>
+std::vector<COLORREF> PaletteWithRepeat(int count, Entry entry, int copy, int of)
+{
+    std::vector<COLORREF> palette;
+    for (int i = 0; i < count; ++i)
+        palette.push_back(entry(i));
+    palette[static_cast<std::size_t>(copy)] = palette[static_cast<std::size_t>(of)];
+    return palette;
+}
+
+// Reads the section at `bits` and checks indices and colour table.
+void ExpectSectionIndices(const IndexedSection& source, int bits, const std::vector<std::uint32_t>& indices,
+                          const std::vector<COLORREF>& table)
+{
+    const int width = static_cast<int>(source.raw.size());
+    Section section(source.format, width, 1, source.palette);
+    for (int x = 0; x < width; ++x)
+        section.View().SetRaw(x, 0, source.raw[static_cast<std::size_t>(x)]);
+    ExpectIndices(section, bits, indices, table);
+}
+
 TEST(GdiDibits, SameBitCountKeepsIndicesAndColourTable)
 {
-    {
-        SCOPED_TRACE("1-bit section");
-        const std::vector<COLORREF> palette = {RGB(200, 0, 0), RGB(0, 0, 200)};
-        Section section(kDib1, 5, 1, palette);
-        for (int x = 0; x < 5; ++x)
-            section.View().SetRaw(x, 0, x % 3 == 1 ? 0 : 1);
-        ExpectIndices(section, 1, {1, 0, 1, 1, 0}, palette);
-    }
-    {
-        SCOPED_TRACE("4-bit section with a repeated entry");
-        std::vector<COLORREF> palette;
-        for (int i = 0; i < 16; ++i)
-            palette.push_back(RGB(i * 16, 255 - i * 16, 7));
-        palette[9] = palette[3];
-        Section section(kDib4, 5, 1, palette);
-        const std::uint32_t indices[] = {9, 3, 15, 0, 5};
-        for (int x = 0; x < 5; ++x)
-            section.View().SetRaw(x, 0, indices[x]);
-        ExpectIndices(section, 4, {9, 3, 15, 0, 5}, palette);
-    }
-    {
-        SCOPED_TRACE("8-bit section with a repeated entry");
-        std::vector<COLORREF> palette;
-        for (int i = 0; i < 256; ++i)
-            palette.push_back(RGB(i, 255 - i, (i * 7) & 0xFF));
-        palette[200] = palette[100];
-        Section section(kDib8, 5, 1, palette);
-        const std::uint32_t indices[] = {200, 100, 255, 0, 1};
-        for (int x = 0; x < 5; ++x)
-            section.View().SetRaw(x, 0, indices[x]);
-        ExpectIndices(section, 8, {200, 100, 255, 0, 1}, palette);
+    const IndexedSection cases[] = {
+        {"1-bit section", kDib1, {RGB(200, 0, 0), RGB(0, 0, 200)}, {1, 0, 1, 1, 0}},
+        {"4-bit section with a repeated entry", kDib4,
+         PaletteWithRepeat(16, [](int i) { return RGB(i * 16, 255 - i * 16, 7); }, 9, 3), {9, 3, 15, 0, 5}},
+        {"8-bit section with a repeated entry", kDib8,
+         PaletteWithRepeat(256, [](int i) { return RGB(i, 255 - i, (i * 7) & 0xFF); }, 200, 100),
+         {200, 100, 255, 0, 1}},
+    };
+    for (const IndexedSection& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectSectionIndices(c, c.format.bits, c.raw, c.palette);
     }
     {
         SCOPED_TRACE("monochrome bitmap");
@@ -200,29 +210,26 @@ TEST(GdiDibits, SameBitCountKeepsIndicesAndColourTable)
 
 TEST(GdiDibits, OtherBitCountsUseTheFixedPalette)
 {
-    {
-        SCOPED_TRACE("4-bit section read as 8 bits");
-        const std::vector<COLORREF> palette = {RGB(36, 73, 85), kWhite, RGB(18, 0, 0), RGB(0x12, 0x34, 0x56)};
-        Section section(kDib4, 4, 1, palette);
-        for (int x = 0; x < 4; ++x)
-            section.View().SetRaw(x, 0, static_cast<std::uint32_t>(x));
+    const struct {
+        IndexedSection source;
+        int bits;
+        std::vector<std::uint32_t> indices;
+    } cases[] = {
         // 0x12,0x34,0x56 -> red level 0 (18 is as far from 0 as from 36), green 1 (52 is nearest 36), blue 1 (85).
-        ExpectIndices(section, 8, {41, 255, 0, 0 << 5 | 1 << 2 | 1}, FixedPalette(8));
-    }
-    {
-        SCOPED_TRACE("8-bit section read as 4 bits");
-        const std::vector<COLORREF> palette = {RGB(0xC0, 0xC0, 0xC0), RGB(0xA0, 0xA0, 0xA0), RGB(0x80, 0, 0), kWhite};
-        Section section(kDib8, 4, 1, palette);
-        for (int x = 0; x < 4; ++x)
-            section.View().SetRaw(x, 0, static_cast<std::uint32_t>(x));
-        ExpectIndices(section, 4, {7, 7, 1, 15}, FixedPalette(4));
-    }
-    {
-        SCOPED_TRACE("4-bit section read as 1 bit");
-        const std::vector<COLORREF> palette = {RGB(200, 200, 200), RGB(40, 40, 40)};
-        Section section(kDib4, 2, 1, palette);
-        section.View().SetRaw(1, 0, 1);
-        ExpectIndices(section, 1, {1, 0}, FixedPalette(1));
+        {{"4-bit section read as 8 bits", kDib4, {RGB(36, 73, 85), kWhite, RGB(18, 0, 0), RGB(0x12, 0x34, 0x56)},
+          {0, 1, 2, 3}},
+         8,
+         {41, 255, 0, 0 << 5 | 1 << 2 | 1}},
+        {{"8-bit section read as 4 bits", kDib8,
+          {RGB(0xC0, 0xC0, 0xC0), RGB(0xA0, 0xA0, 0xA0), RGB(0x80, 0, 0), kWhite},
+          {0, 1, 2, 3}},
+         4,
+         {7, 7, 1, 15}},
+        {{"4-bit section read as 1 bit", kDib4, {RGB(200, 200, 200), RGB(40, 40, 40)}, {0, 1}}, 1, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.what);
+        ExpectSectionIndices(c.source, c.bits, c.indices, FixedPalette(c.bits));
     }
     for (const int bits : {4, 8}) {
         SCOPED_TRACE(testing::Message() << "monochrome bitmap read as " << bits << " bits");
