@@ -27,7 +27,7 @@ platform::Expected<std::vector<std::uint8_t>> EncodePng(const picture::RgbaImage
 {
     const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context) {
-        return platform::Failure{"No memory"};
+        return platform::Failure{"no memory"};
     }
     spng_ctx* const ctx = context.get();
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
