@@ -88,7 +88,10 @@ Outcome FlushFolder(const std::string& folder)
     }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return failed(errno);
+        // A folder the user may write into but not read (a drop box) cannot be
+        // asked to flush; its renames are as durable as the file system makes them.
+        const int error = errno;
+        return error == EACCES || error == EPERM ? Outcome{} : failed(error);
     }
     const int flushed = ::fsync(fd);
     const int error = errno;

@@ -103,7 +103,9 @@ std::optional<std::string> SpecialFileProblem(const std::string& target);
 
 // Flushes a folder's entries (a rename or link in it) to the disk; why not
 // when the folder cannot be opened or flushed. Until that succeeds, a file
-// put in the folder is there but may be lost in a crash.
+// put in the folder is there but may be lost in a crash. A folder that cannot
+// be asked (one the user may not read, a file system without folder flushes)
+// counts as flushed: its renames are as durable as the file system makes them.
 Outcome FlushFolder(const std::string& folder);
 
 // For tests: while one lives, every folder flush of this process (Commit's

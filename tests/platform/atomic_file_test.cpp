@@ -276,6 +276,21 @@ TEST(FolderFlush, FailsWhereTheFolderCannotBeOpened)
               "cannot flush the folder \"" + folder / "missing" + "\": no such file or directory");
 }
 
+// A drop box (written into, not read) cannot be asked to flush: its icons are
+// not failed for it.
+TEST(FolderFlush, AFolderTheUserMayNotReadCountsAsFlushed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, whom folder permissions do not stop";
+    const TempFolder folder;
+    const std::string dropBox = folder / "drop";
+    fs::create_directory(dropBox);
+    fs::permissions(dropBox, fs::perms::owner_write | fs::perms::owner_exec);
+    const platform::Outcome flushed = platform::FlushFolder(dropBox);
+    fs::permissions(dropBox, fs::perms::owner_all);
+    EXPECT_FALSE(flushed.has_value()) << flushed->diagnostic;
+}
+
 // The folder a stream puts its file in, and flushes.
 TEST(FolderFlush, TheFolderOfAPathIsOneThatOpens)
 {
