@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -27,18 +26,26 @@ constexpr std::int64_t kMaxPosition = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMaxSingleTransfer = std::int64_t{1} << 30;
 constexpr int kNameAttempts = 100;
 
-// A link to a file is replaced through: the file it names gets the new bytes.
-std::string FollowLink(const std::string& path)
+// The kernel follows at most 40 links in one path; a longer chain is as good as a loop.
+constexpr int kMaxLinks = 40;
+
+// What the link at `path` holds; nothing when it cannot be read (it is gone,
+// or is no link after all).
+std::optional<std::string> LinkText(const std::string& path, std::size_t sizeHint)
 {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return path;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
+    // A link's size may be 0 (as in /proc), or grow before it is read: read
+    // until the text fits with room to spare.
+    std::string text(std::max<std::size_t>(sizeHint + 1, 256), '\0');
+    for (;;) {
+        const ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
+        if (got < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(got) < text.size()) {
+            text.resize(static_cast<std::size_t>(got));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
 }
 
 std::string RandomSuffix()
@@ -69,6 +76,21 @@ std::string HiddenName(const std::string& folder)
 std::atomic<int> injectedFolderFlushError{0};
 
 } // namespace
+
+Expected<std::string> WrittenFile(const std::string& path)
+{
+    std::string current = path;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::optional<std::string> text = LinkText(current, static_cast<std::size_t>(info.st_size));
+        if (!text || text->empty())
+            return current;
+        current = text->front() == '/' ? std::move(*text) : std::string(FolderPart(current)) + *text;
+    }
+    return Failure{AsPhrase(std::generic_category().message(ELOOP))};
+}
 
 std::optional<std::string> SpecialFileProblem(const std::string& target)
 {
@@ -108,25 +130,36 @@ TFolderFlushFault::TFolderFlushFault(int error) { injectedFolderFlushError.store
 
 TFolderFlushFault::~TFolderFlushFault() { injectedFolderFlushError.store(0); }
 
-TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : target_(FollowLink(target))
+TAtomicFileStream::TAtomicFileStream(std::string target, Temporary kind) : target_(std::move(target))
 {
-    if (target_.empty() || target_.back() == '/') {
-        Fail("cannot write \"" + target_ + "\"", EISDIR);
+    if (target_.empty()) {
+        diagnostic_ = "the name is empty";
+        return;
+    }
+    Expected<std::string> written = WrittenFile(target_);
+    if (!written) {
+        diagnostic_ = written.Diagnostic();
+        return;
+    }
+    target_ = std::move(*written);
+    // The reasons about the target itself are bare: the caller names the file it asked for.
+    if (target_.back() == '/') {
+        diagnostic_ = "it is a folder";
         return;
     }
     // A target that could not be written in place is not replaced either.
     struct stat existing {};
     if (::stat(target_.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
-            Fail("cannot write \"" + target_ + "\"", EISDIR);
+            diagnostic_ = "it is a folder";
             return;
         }
         if (const std::optional<std::string> problem = SpecialFileProblem(target_)) {
-            diagnostic_ = "cannot write \"" + target_ + "\": " + *problem;
+            diagnostic_ = *problem;
             return;
         }
         if (::access(target_.c_str(), W_OK) != 0) {
-            Fail("cannot write \"" + target_ + "\"", errno);
+            diagnostic_ = AsPhrase(std::generic_category().message(errno));
             return;
         }
     }

@@ -3,7 +3,9 @@
 // file in the target's folder; Commit puts it in the target's place once
 // everything was written. Without a successful Commit the temporary file goes
 // and the target stays exactly as it was: an existing file keeps its bytes, a
-// missing one is not created.
+// missing one is not created. A target that is a symbolic link stays one,
+// whether the file it names exists or not: that file is replaced or created,
+// in its own folder.
 //
 // Where the file system allows it the temporary file has no name at all
 // (O_TMPFILE) until Commit links it in: a program killed at any moment, even
@@ -30,9 +32,12 @@ public:
         Named,   // a hidden named file from the start
     };
 
-    // Creates the temporary file beside `target`. When that fails, or the
-    // target is a folder, not a regular file, or a file this process may not
-    // write, IsOpen is false, every write writes nothing and Error says why.
+    // Creates the temporary file beside the file `target` names (see
+    // WrittenFile: a symbolic link stays and the file it names is replaced or
+    // created). When that fails, or the target is a folder, not a regular
+    // file, or a file this process may not write, IsOpen is false, every
+    // write writes nothing and Diagnostic says why; a reason about the target
+    // itself ("it is a folder") does not repeat its name.
     explicit TAtomicFileStream(std::string target, Temporary kind = Temporary::Unnamed);
     ~TAtomicFileStream() override;
     TAtomicFileStream(const TAtomicFileStream&) = delete;
@@ -73,7 +78,7 @@ public:
 
     // Why opening, writing or committing failed; empty when nothing failed.
     const std::string& Diagnostic() const { return diagnostic_; }
-    // The file that Commit replaces (a link to a file is followed).
+    // The file that Commit replaces or creates: the end of `target`'s links.
     const std::string& Target() const { return target_; }
     // The named temporary file; empty when there is none (none yet, or an unnamed one).
     const std::string& TemporaryPath() const { return temporaryPath_; }
@@ -94,6 +99,12 @@ private:
     bool flushed_ = false;
     bool writeFailed_ = false;
 };
+
+// The file that writing to `path` replaces or creates: `path` itself, or the
+// end of its chain of symbolic links, which need not exist (a dangling link is
+// written through, and stays). A relative link is read from the link's own
+// folder. A chain longer than the kernel follows, a loop among them, fails.
+Expected<std::string> WrittenFile(const std::string& path);
 
 // "not a regular file" when `target` (a link followed) is a FIFO, socket or
 // device: such a file is never replaced by one of the same name, and the

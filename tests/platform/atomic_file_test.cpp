@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -204,18 +205,113 @@ TEST_P(AtomicFileStream, AWriteTheDiskRefusesMakesCommitRefuse)
     EXPECT_EQ(folder.Snapshot(), before);
 }
 
-TEST_P(AtomicFileStream, ReplacingThroughALinkChangesTheFileItNames)
+// A link stays a link whether the file it names exists or not: that file gets
+// the bytes, in its own folder, however many links lead there.
+TEST_P(AtomicFileStream, ALinkIsWrittenThroughAndStays)
+{
+    using Snapshot = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it holds; the first is written to
+        std::string file;                                      // the file that gets the bytes
+        Snapshot after;
+    } cases[] = {
+        {"to an existing file", {{"link.ico", "real.ico"}}, "real.ico",
+         {{"real.ico", "new"}, {"link.ico", "-> real.ico"}, {"b", "<folder>"}}},
+        {"to a missing file", {{"link.ico", "gone.ico"}}, "gone.ico",
+         {{"real.ico", "old"}, {"gone.ico", "new"}, {"link.ico", "-> gone.ico"}, {"b", "<folder>"}}},
+        // Each relative link is read from its own folder, not from where the chain started.
+        {"a chain across folders to a missing file", {{"link.ico", "b/hop.ico"}, {"b/hop.ico", "../b/gone.ico"}},
+         "b/gone.ico",
+         {{"real.ico", "old"}, {"link.ico", "-> b/hop.ico"}, {"b", "<folder>"}, {"b/hop.ico", "-> ../b/gone.ico"},
+          {"b/gone.ico", "new"}}},
+        {"a link in a folder to a file beside the first", {{"b/link.ico", "../real.ico"}}, "real.ico",
+         {{"real.ico", "new"}, {"b", "<folder>"}, {"b/link.ico", "-> ../real.ico"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        WriteText(folder / "real.ico", "old");
+        fs::create_directory(folder / "b");
+        for (const auto& [name, holds] : c.links)
+            fs::create_symlink(holds, folder / name);
+
+        TAtomicFileStream stream(folder / c.links.front().first, GetParam());
+        ASSERT_TRUE(stream.IsOpen()) << stream.Diagnostic();
+        EXPECT_EQ(fs::weakly_canonical(stream.Folder()), fs::weakly_canonical(folder / c.file).parent_path());
+        if (!stream.TemporaryPath().empty()) {
+            EXPECT_EQ(fs::path(stream.TemporaryPath()).parent_path(), fs::path(stream.Folder()));
+        }
+        Put(stream, "new");
+        ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
+        EXPECT_EQ(folder.Snapshot(), c.after);
+    }
+}
+
+// A link that leads nowhere a file can be: nothing is written, the reason is
+// bare and the links stay as they were.
+TEST_P(AtomicFileStream, ALinkThatCannotBeWrittenThroughIsRefused)
 {
     const TempFolder folder;
-    WriteText(folder / "real.ico", "old");
-    fs::create_symlink("real.ico", folder.path() / "link.ico");
+    fs::create_directory(folder / "d");
+    fs::create_symlink("loop-b.ico", folder / "loop-a.ico");
+    fs::create_symlink("loop-a.ico", folder / "loop-b.ico");
+    fs::create_symlink("d", folder / "to-folder.ico");
+    fs::create_symlink("missing/x.ico", folder / "to-missing-folder.ico");
+    // 41 links in a row: one more than the kernel follows.
+    for (int i = 0; i <= 40; ++i)
+        fs::create_symlink("chain" + std::to_string(i + 1), folder / ("chain" + std::to_string(i)));
+    const auto before = folder.Snapshot();
+    const struct {
+        const char* name;
+        std::string reason; // empty: any reason
+    } cases[] = {
+        {"loop-a.ico", "too many levels of symbolic links"},
+        {"chain0", "too many levels of symbolic links"},
+        {"to-folder.ico", "it is a folder"},
+        {"to-missing-folder.ico", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAtomicFileStream stream(folder / c.name, GetParam());
+        EXPECT_FALSE(stream.IsOpen());
+        EXPECT_FALSE(stream.Commit());
+        if (c.reason.empty()) {
+            EXPECT_NE(stream.Diagnostic(), "");
+        } else {
+            EXPECT_EQ(stream.Diagnostic(), c.reason);
+        }
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+    // 40 links are followed, as the kernel follows them.
+    {
+        TAtomicFileStream stream(folder / "chain1", GetParam());
+        Put(stream, "end");
+        ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
+    }
+    EXPECT_EQ(qvtest::ReadFileText(folder / "chain41"), "end");
+    EXPECT_TRUE(fs::is_symlink(folder / "chain1"));
+}
 
-    TAtomicFileStream stream(folder / "link.ico", GetParam());
-    Put(stream, "new");
-    ASSERT_TRUE(stream.Commit()) << stream.Diagnostic();
-
-    EXPECT_EQ(folder.Snapshot(),
-              (std::map<std::string, std::string>{{"real.ico", "new"}, {"link.ico", "-> real.ico"}}));
+// The reasons about the target itself leave its name to the caller.
+TEST(AtomicFileStreamReasons, AFolderOrAnEmptyNameIsRefusedWithABareReason)
+{
+    const TempFolder folder;
+    fs::create_directory(folder / "taken");
+    const struct {
+        std::string target;
+        const char* reason;
+    } cases[] = {
+        {folder / "taken", "it is a folder"},
+        {folder / "taken/", "it is a folder"},
+        {folder / "new/", "it is a folder"},
+        {"", "the name is empty"},
+    };
+    for (const auto& c : cases) {
+        TAtomicFileStream stream(c.target);
+        EXPECT_FALSE(stream.IsOpen()) << c.target;
+        EXPECT_EQ(stream.Diagnostic(), c.reason) << c.target;
+    }
 }
 
 // Until Commit an unnamed temporary file is nowhere in the folder, so nothing
