@@ -66,11 +66,18 @@ private:
     std::deque<std::pair<std::size_t, convert::ConversionResult>> finished_;
 };
 
+// A picture's name as the messages show it: an empty one as '', which would
+// otherwise leave nothing between the colons.
+std::string Shown(const std::string& picture)
+{
+    return picture.empty() ? "''" : picture;
+}
+
 convert::ConversionResult ClashFailure(const Options& options, const std::vector<std::string>& icons, std::size_t earlier,
                               std::size_t index)
 {
-    return platform::Failure{"its icon " + icons[index] + " would replace the icon of " + options.pictures[earlier] +
-                             ", given before it"};
+    return platform::Failure{"its icon " + icons[index] + " would replace the icon of " +
+                             Shown(options.pictures[earlier]) + ", given before it"};
 }
 
 // Converts and commits every picture on this thread, one after another.
@@ -184,7 +191,7 @@ int ConvertPictures(const Options& options, MessageSink messages)
     const auto report = [&](std::size_t index, const convert::ConversionResult& failure) {
         if (failure) {
             ++failed;
-            messages.out << kProgramName << ": " << options.pictures[index] << ": " << failure->diagnostic << '\n';
+            messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": " << failure->diagnostic << '\n';
         }
     };
     if (total == 1) {

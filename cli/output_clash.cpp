@@ -1,5 +1,7 @@
 #include "cli/output_clash.h"
 
+#include "platform/atomic_file.h"
+
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -11,13 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // One spelling for every path of one file, as far as the folders that exist
-// tell; the lexical form when they cannot be looked at.
+// tell; the lexical form when they cannot be looked at. A link is the file it
+// leads to, existing or not, as the icon file writes through it.
 std::string FileKey(const std::string& path)
 {
+    const platform::Expected<std::string> written = platform::WrittenFile(path);
+    const std::string& file = written ? *written : path;
     std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
+    fs::path absolute = fs::absolute(file, error);
     if (error) {
-        absolute = path;
+        absolute = file;
     }
     const fs::path resolved = fs::weakly_canonical(absolute, error);
     return (error ? absolute.lexically_normal() : resolved).string();

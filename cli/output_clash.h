@@ -15,7 +15,8 @@ namespace cli {
 // order), the index of the first earlier entry that names the same file, or
 // nothing. Paths are compared absolute, with the links among their existing
 // folders resolved and "." and ".." worked out, so "x/a.ico", "./x/a.ico",
-// "x/../x/a.ico" and "link-to-x/a.ico" are one file.
+// "x/../x/a.ico" and "link-to-x/a.ico" are one file; so are a symbolic link
+// and the file it names, whether that exists yet or not.
 std::vector<std::optional<std::size_t>> EarlierSameIcon(const std::vector<std::string>& icons);
 
 } // namespace cli

@@ -21,6 +21,38 @@ platform::Failure CannotWrite(const std::string& icon, const std::string& reason
     return {platform::Explained("cannot write " + icon, reason)};
 }
 
+// An empty argument would read as a missing file with no name at all.
+std::optional<std::string> PictureProblem(const std::string& picture)
+{
+    if (picture.empty()) {
+        return "an empty name is no picture";
+    }
+    return picture::PictureFileProblem(picture);
+}
+
+// The folder the icon goes in, made with its missing parents. A symbolic link
+// to nothing on the way is named: the system's "file exists" points at no file.
+platform::Outcome MakeFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) {
+        return std::nullopt;
+    }
+    std::string reason = error.message();
+    fs::path along;
+    for (const fs::path& part : folder) {
+        along /= part;
+        std::error_code ignored;
+        if (fs::is_symlink(fs::symlink_status(along, ignored)) &&
+            fs::status(along, ignored).type() == fs::file_type::not_found) {
+            reason = along.string() + " is a symbolic link to a missing target";
+            break;
+        }
+    }
+    return platform::Failure{platform::Explained("cannot create the folder " + folder.string(), reason)};
+}
+
 fs::path Normalised(const std::string& path)
 {
     std::error_code error;
@@ -31,7 +63,7 @@ fs::path Normalised(const std::string& path)
 PendingIcon Write(const std::string& picture, const std::string& icon, std::span<const int> sizes, bool makeFolder,
                   const convert::IconOptions& options)
 {
-    if (std::optional<std::string> problem = picture::PictureFileProblem(picture)) {
+    if (std::optional<std::string> problem = PictureProblem(picture)) {
         return platform::Failure{std::move(*problem)};
     }
     // Known before anything is made; the icon file's own opening checks the rest.
@@ -50,11 +82,8 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     if (makeFolder) {
         const fs::path folder = fs::path(icon).parent_path();
         if (!folder.empty()) {
-            std::error_code error;
-            fs::create_directories(folder, error);
-            if (error) {
-                return platform::Failure{
-                    platform::Explained("cannot create the folder " + folder.string(), error.message())};
+            if (platform::Outcome failed = MakeFolder(folder)) {
+                return std::move(*failed);
             }
         }
     }

@@ -25,6 +25,8 @@ TEST(CliOutputClash, EachLaterIconOfTheSameFileNamesTheFirst)
     fs::create_directory_symlink(temp / "x", temp / "link");
     std::ofstream(temp / "x/real.ico") << "old icon";
     fs::create_symlink(temp / "x/real.ico", temp / "icon-link.ico");
+    fs::create_symlink("new.ico", temp / "x/dangling.ico");
+    fs::create_symlink("../x/dangling.ico", temp / "link/chain.ico");
     const std::string cwd = fs::current_path().string();
 
     const struct {
@@ -39,6 +41,8 @@ TEST(CliOutputClash, EachLaterIconOfTheSameFileNamesTheFirst)
         {"relative and absolute", {"q.ico", cwd + "/q.ico"}, {none, 0}},
         {"through a link to the folder", {temp / "x/a.ico", temp / "link/a.ico"}, {none, 0}},
         {"a link to the icon file", {temp / "x/real.ico", temp / "icon-link.ico"}, {none, 0}},
+        {"links to a file yet to be written", {temp / "x/dangling.ico", temp / "x/new.ico", temp / "link/chain.ico"},
+         {none, 0, 0}},
         {"none", {}, {}},
     };
     for (const auto& c : cases) {

@@ -284,6 +284,78 @@ TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)
     EXPECT_EQ(qvtest::ReadFileBytes(ico), qvtest::ReadFileBytes(picture));
 }
 
+// An icon written to a symbolic link goes to the file the link names, which
+// the link keeps naming, whether that file existed before or not.
+TEST_F(CliProgram, AnOutputLinkIsWrittenThroughAndStays)
+{
+    const std::string picture = Write("p.bmp", Picture(6, 4));
+    ASSERT_EQ(RunConverter({"-o", temp / "direct.ico", picture}).exitCode, 0);
+    const std::vector<std::uint8_t> icon = qvtest::ReadFileBytes(temp / "direct.ico");
+    fs::create_directory(temp / "icons");
+    fs::create_directory(temp / "out");
+    Write("icons/old.ico", {'o', 'l', 'd'});
+
+    const struct {
+        const char* name;
+        std::string link;
+        std::string holds;  // what the link holds, relative to its own folder
+        std::string target; // the file that gets the icon
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"-o to a missing file", temp / "new.ico", "icons/new.ico", temp / "icons/new.ico", {"-o", temp / "new.ico"}},
+        {"-o to an existing file", temp / "old.ico", "icons/old.ico", temp / "icons/old.ico", {"-o", temp / "old.ico"}},
+        {"-d whose icon is a link to a missing file", temp / "out/p.ico", "../icons/p.ico", temp / "icons/p.ico",
+         {"-d", temp / "out"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.holds, c.link);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(picture);
+        const auto run = RunConverter(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link), c.holds);
+        EXPECT_EQ(qvtest::ReadFileBytes(c.target), icon);
+    }
+}
+
+// Each failure names its cause once, after the file the user gave.
+TEST_F(CliProgram, OutputFailuresNameTheirCauseOnce)
+{
+    const std::string picture = Write("p.bmp", Picture(4, 4));
+    fs::create_directory(temp / "taken");
+    fs::create_symlink("gone", temp / "dangling");
+    fs::create_symlink("loop-b.ico", temp / "loop-a.ico");
+    fs::create_symlink("loop-a.ico", temp / "loop-b.ico");
+    const struct {
+        std::vector<std::string> arguments; // the picture last
+        std::string line;
+    } cases[] = {
+        {{"-o", temp / "newdir/", picture},
+         "qvtarvel-convert: " + picture + ": cannot write " + temp / "newdir/" + ": it is a folder"},
+        {{"-o", temp / "taken", picture},
+         "qvtarvel-convert: " + picture + ": cannot write " + temp / "taken" + ": it is a folder"},
+        {{"-d", temp / "dangling/sub", picture}, "qvtarvel-convert: " + picture + ": cannot create the folder " +
+                                                      temp / "dangling/sub" + ": " + temp / "dangling" +
+                                                      " is a symbolic link to a missing target"},
+        {{"-o", temp / "loop-a.ico", picture},
+         "qvtarvel-convert: " + picture + ": cannot write " + temp / "loop-a.ico" +
+             ": too many levels of symbolic links"},
+        {{""}, "qvtarvel-convert: '': an empty name is no picture"},
+    };
+    const auto before = temp.Snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const auto run = RunConverter(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(Lines(run.err), ElementsAre(c.line, "1 of 1 pictures failed"));
+        EXPECT_EQ(temp.Snapshot(), before);
+    }
+}
+
 // Pictures whose icons would be one file: the first is converted, each later
 // one fails naming it, and the icon file holds the first picture's icon.
 TEST_F(CliProgram, APictureWhoseIconIsThatOfAnEarlierOneFails)

@@ -516,6 +516,30 @@ TEST(IcoSaveToFile, ReplacesALongerFileWithExactlyTheNewBytes)
         << "no temporary file is left";
 }
 
+// Saving to a symbolic link keeps the link: the file it names gets the icon,
+// whether it existed or not.
+TEST(IcoSaveToFile, ALinkStaysAndTheFileItNamesGetsTheIcon)
+{
+    const auto iconObject = MakeIcon(16);
+    const Bytes icon = WriteIconsToMemory({iconObject.get()});
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "to an existing file" : "to a missing file");
+        const TempFolder folder;
+        fs::create_directory(folder / "icons");
+        if (existing)
+            WriteFile(folder / "icons/saved.ico", Bytes(100, 0xAB));
+        fs::create_symlink("icons/saved.ico", folder / "link.ico");
+
+        iconObject->SaveToFile(folder / "link.ico");
+
+        ASSERT_TRUE(fs::is_symlink(folder / "link.ico"));
+        EXPECT_EQ(fs::read_symlink(folder / "link.ico"), "icons/saved.ico");
+        EXPECT_EQ(qvtest::ReadFileBytes(folder / "icons/saved.ico"), icon);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder / "icons"), fs::directory_iterator()), 1)
+            << "no temporary file is left";
+    }
+}
+
 TEST(IcoSaveToFile, AnIconObjectWithNoIconLeavesTheTargetAsItWas)
 {
     const TempFolder folder;
