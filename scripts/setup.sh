@@ -14,9 +14,10 @@ QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev li
 QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth)
 # What installing gives a desktop: validators of the menu entry and the
 # metainfo, man for the manual pages, bash-completion for the converter's
-# completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, and xprop for
-# the window's class on the X server.
-QV_TEST_PACKAGES+=(desktop-file-utils appstream man-db bash-completion dpkg-dev x11-utils)
+# completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, lintian, which
+# the package must pass with no error or warning, and xprop for the window's
+# class on the X server.
+QV_TEST_PACKAGES+=(desktop-file-utils appstream man-db bash-completion dpkg-dev lintian x11-utils)
 # The fuzz targets (scripts/fuzz.sh): clang, and libFuzzer's and the sanitizers'
 # runtimes, which libclang-rt-14-dev holds and clang only recommends.
 QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
