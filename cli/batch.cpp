@@ -5,6 +5,8 @@
 #include "cli/output_clash.h"
 #include "cli/output_name.h"
 #include "cli/progress.h"
+#include "cli/standard_output.h"
+#include "platform/diagnostic.h"
 
 #include <sched.h>
 
@@ -14,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -173,9 +176,22 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
     return true;
 }
 
+// The icon of the one picture of -o -, written to `output`.
+convert::ConversionResult ConvertToStandardOutput(const Options& options, int output)
+{
+    const auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon);
+    if (!icon) {
+        return platform::Failure{icon.Diagnostic()};
+    }
+    if (const platform::Outcome failed = WriteAll(output, std::as_bytes(std::span(*icon)))) {
+        return platform::Failure{platform::Explained("cannot write the icon to standard output", failed->diagnostic)};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-int ConvertPictures(const Options& options, MessageSink messages)
+int ConvertPictures(const Options& options, MessageSink messages, int standardOutput)
 {
     const std::size_t total = options.pictures.size();
     std::vector<std::string> icons;
@@ -194,7 +210,9 @@ int ConvertPictures(const Options& options, MessageSink messages)
             messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": " << failure->diagnostic << '\n';
         }
     };
-    if (total == 1) {
+    if (options.ToStandardOutput()) {
+        report(0, ConvertToStandardOutput(options, standardOutput));
+    } else if (total == 1) {
         // One picture leaves nothing to overlap: converting and committing it
         // on this thread spares the hand-offs between threads, each of which
         // waits for a processor and costs more than it saves.

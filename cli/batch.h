@@ -3,6 +3,8 @@
 
 #include "cli/options.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <ostream>
 
@@ -23,6 +25,8 @@ struct MessageSink {
 // PICTURE the last of them; a summary "N of M pictures failed" ends a run in
 // which any failed. Returns the exit status: 0 when every picture was
 // converted, else 1. The icons are the same whatever the number of jobs.
-int ConvertPictures(const Options& options, MessageSink messages);
+// With -o - the one picture's icon is made in memory and written to
+// `standardOutput` only once it is whole; a picture that fails writes nothing there.
+int ConvertPictures(const Options& options, MessageSink messages, int standardOutput = STDOUT_FILENO);
 
 } // namespace cli

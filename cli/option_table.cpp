@@ -11,25 +11,28 @@ constexpr OptionDeclaration kOptions[] = {
      "icon size in pixels, 1 to 256 (default 32); repeat it\n"
      "to put several sizes into one icon file, in that order",
      ReadSize},
-    {'b', "background", "B", Given::AnyTimes,
+    {'b', "background", "B", Given::Once,
      "white (the window's way) or none (the picture's own\n"
      "transparency); default: see above",
      ReadBackground},
-    {'f', "filter", "F", Given::AnyTimes,
+    {'f', "filter", "F", Given::Once,
      "nearest (default: the window's sampling) or area (each\n"
      "pixel the average of the area it covers; smooth)",
      ReadFilter},
-    {'\0', "png", "", Given::AnyTimes, "store every image PNG-compressed", ReadPng},
-    {'\0', "bmp", "", Given::AnyTimes,
+    {'\0', "png", "", Given::Once, "store every image PNG-compressed", ReadPng},
+    {'\0', "bmp", "", Given::Once,
      "store every image in the classic layout (as the window)\n"
      "(default: 256-pixel images PNG-compressed, others classic)",
      ReadBmp},
-    {'o', "output", "FILE", Given::Once, "write the icon to FILE (only with one PICTURE)", ReadOutputFile},
+    {'o', "output", "FILE", Given::Once,
+     "write the icon to FILE (only with one PICTURE); a FILE\n"
+     "of - writes it to standard output (not a terminal)",
+     ReadOutputFile},
     {'d', "output-dir", "DIR", Given::Once,
      "write every icon into DIR as NAME.ico, creating DIR\n"
      "and its missing parents",
      ReadOutputFolder},
-    {'j', "jobs", "N", Given::AnyTimes,
+    {'j', "jobs", "N", Given::Once,
      "convert up to N pictures at once, 1 to 128 (default:\n"
      "the number of processors this program may use)",
      ReadJobs},

@@ -10,7 +10,9 @@
 
 namespace cli {
 
-// How often an option may be given: a second -o is refused, a second -j is its last word.
+// How often an option may be given: an option that takes one value (-o, -j),
+// or chooses one of two (--png, --bmp), is refused a second time; -s adds a
+// size each time, and a second -q, -h or -V says nothing new.
 enum class Given { AnyTimes, Once };
 
 struct OptionDeclaration {

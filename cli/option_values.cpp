@@ -1,5 +1,8 @@
 #include "cli/option_values.h"
 
+#include "picture/picture_formats.h"
+#include "picture/picture_loader.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -76,6 +79,22 @@ Outcome ReadStorage(convert::Storage chosen, Options& options)
     return std::nullopt;
 }
 
+constexpr std::string_view kOutputExtensions[] = {".ico"};
+
+// Refuses an -o name with the extension of a picture the converter reads: the
+// usual slip is a swapped command line, and the icon would overwrite the picture.
+Outcome CheckOutputName(std::string_view name, std::string_view value)
+{
+    const std::string extension = picture::PictureExtension(value);
+    const auto outputs = OutputExtensions();
+    if (std::find(outputs.begin(), outputs.end(), extension) != outputs.end() ||
+        picture::FindPictureFormat(extension, picture::PictureProgram::Converter) == nullptr) {
+        return std::nullopt;
+    }
+    return Failure{std::string(name) + " '" + std::string(value) + "' is named as a picture (" + extension +
+                   "), not as an icon (" + std::string(outputs.front()) + ")"};
+}
+
 constexpr Word<convert::Background> kBackgrounds[] = {
     {"white", convert::Background::White},
     {"none", convert::Background::None},
@@ -102,6 +121,9 @@ Outcome ReadSize(std::string_view, std::string_view value, Options& options)
 
 Outcome ReadOutputFile(std::string_view name, std::string_view value, Options& options)
 {
+    if (Outcome failure = CheckOutputName(name, value)) {
+        return failure;
+    }
     return ReadPath(options.outputFile, name, value);
 }
 
@@ -146,15 +168,20 @@ Outcome ReadQuiet(std::string_view, std::string_view, Options& options)
     return std::nullopt;
 }
 
+// The first of --help and --version given is the one shown.
 Outcome ReadHelp(std::string_view, std::string_view, Options& options)
 {
-    options.action = Options::Action::ShowHelp;
+    if (options.action == Options::Action::Convert) {
+        options.action = Options::Action::ShowHelp;
+    }
     return std::nullopt;
 }
 
 Outcome ReadVersion(std::string_view, std::string_view, Options& options)
 {
-    options.action = Options::Action::ShowVersion;
+    if (options.action == Options::Action::Convert) {
+        options.action = Options::Action::ShowVersion;
+    }
     return std::nullopt;
 }
 
@@ -166,11 +193,28 @@ Outcome CheckCombinations(Options& options)
     if (options.pictures.empty()) {
         return Failure{"no picture given"};
     }
+    if (options.ToStandardOutput() && options.pictures.size() > 1) {
+        return Failure{"-o (--output) - takes one picture only: standard output holds one icon"};
+    }
     if (!options.outputFile.empty() && options.pictures.size() > 1) {
         return Failure{"-o (--output) takes one picture only; use -d (--output-dir) for several"};
     }
     if (options.sizes.empty()) {
         options.sizes.push_back(kDefaultIconSize);
+    }
+    return std::nullopt;
+}
+
+std::span<const std::string_view> OutputExtensions()
+{
+    return kOutputExtensions;
+}
+
+Outcome CheckStandardOutput(const Options& options, bool standardOutputIsTerminal)
+{
+    if (options.ToStandardOutput() && standardOutputIsTerminal) {
+        return Failure{"-o (--output) - writes the icon to standard output, which is a terminal; "
+                       "redirect it to a file or a pipe"};
     }
     return std::nullopt;
 }

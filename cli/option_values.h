@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "platform/result.h"
 
+#include <span>
 #include <string_view>
 
 namespace cli {
@@ -28,5 +29,15 @@ platform::Outcome ReadVersion(std::string_view name, std::string_view value, Opt
 
 // What the options say together, once all are read; fills in the default size.
 platform::Outcome CheckCombinations(Options& options);
+
+// The extensions of the files the converter writes. An -o name with one of
+// them is an icon's even where the picture table has it too (an icon is a
+// picture the converter reads); an -o name with any other extension of the
+// table is a picture's, and refused.
+std::span<const std::string_view> OutputExtensions();
+
+// Why the icon cannot go where the options send it, once the program knows
+// whether its standard output is a terminal: icon bytes are not written to one.
+platform::Outcome CheckStandardOutput(const Options& options, bool standardOutputIsTerminal);
 
 } // namespace cli

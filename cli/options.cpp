@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -35,16 +36,20 @@ its own transparency. Icons with alpha are written 32-bit with their alpha; the
 AND mask is set where alpha is below 128, fully transparent pixels are 0,0,0,0.
 
 )";
-constexpr std::string_view kHelpTail = R"(
+// After the options, before the list of the extensions an -o name may not have.
+constexpr std::string_view kHelpOutput = R"(
 Without -o or -d each icon is written beside its picture as NAME.ico, NAME
-being the picture's file name without its extension. An existing icon file is
-replaced only once the new one is completely written, and no picture is ever
-replaced by its own icon. When two pictures would get the same icon file (a.bmp
-and a.jpg, or one picture given twice), the later one fails. A picture that
+being the picture's file name without its extension. An -o FILE named as a
+picture ()";
+constexpr std::string_view kHelpTail = R"() is refused, so that a swapped command
+line never overwrites its picture. An existing icon file is replaced only
+once the new one is completely written, and no picture is ever replaced by
+its own icon. When two pictures would get the same icon file (a.bmp and
+a.jpg, or one picture given twice), the later one fails. A picture that
 fails is reported on standard error and the others are still converted.
 
-Exit status: 0 when every picture was converted, 1 when any failed, 2 for a
-usage error.
+Exit status: 0 when every picture was converted, 1 when any failed or the
+output could not be written, 2 for a usage error.
 )";
 
 // getopt_long gives back a short option as its letter and a long one as
@@ -123,13 +128,28 @@ std::string RefusalText(int code, const ArgumentVector& argv)
     return "option " + DisplayName(*known) + " takes no value";
 }
 
+// The extensions of the pictures the converter reads that are not those of
+// its outputs, between spaces.
+std::string RefusedOutputExtensions()
+{
+    const std::span<const std::string_view> outputs = OutputExtensions();
+    std::string list;
+    for (const picture::PictureFormat& format : picture::kPictureFormats) {
+        if (format.readByConverter && std::find(outputs.begin(), outputs.end(), format.extension) == outputs.end()) {
+            list += (list.empty() ? "" : " ") + std::string(format.extension);
+        }
+    }
+    return list;
+}
+
 } // namespace
 
 std::string HelpText()
 {
     return std::string(kHelpHead) + picture::ExtensionList(picture::PictureProgram::Converter, " ") +
            std::string(kHelpWays) + picture::ExtensionList(picture::PictureProgram::WindowLoader, " ") +
-           std::string(kHelpDefaults) + OptionListText() + std::string(kHelpTail);
+           std::string(kHelpDefaults) + OptionListText() + std::string(kHelpOutput) + RefusedOutputExtensions() +
+           std::string(kHelpTail);
 }
 
 std::string VersionLine()
@@ -143,6 +163,9 @@ platform::Expected<Options> ParseCommandLine(const std::vector<std::string>& arg
     const GetoptTables tables;
     std::vector<bool> seen(OptionDeclarations().size(), false);
     Options options;
+    // The first option whose value cannot be used: an error only once the
+    // whole line is read and neither --help nor --version was among it.
+    platform::Outcome refused;
     opterr = 0; // the messages are ours
     optind = 0; // 0, not 1: GNU getopt starts over completely
     for (;;) {
@@ -156,16 +179,19 @@ platform::Expected<Options> ParseCommandLine(const std::vector<std::string>& arg
         }
         const std::string name = DisplayName(*option);
         const auto row = static_cast<std::size_t>(option - OptionDeclarations().data());
-        if (option->given == Given::Once && seen[row]) {
-            return Failure{name + " is given twice"};
-        }
+        platform::Outcome failure = option->given == Given::Once && seen[row]
+                                        ? Failure{name + " is given twice"}
+                                        : option->read(name, optarg != nullptr ? optarg : "", options);
         seen[row] = true;
-        if (platform::Outcome failure = option->read(name, optarg != nullptr ? optarg : "", options)) {
-            return *failure;
+        if (failure && !refused) {
+            refused = std::move(failure);
         }
-        if (options.action != Options::Action::Convert) {
-            return options;
-        }
+    }
+    if (options.action != Options::Action::Convert) {
+        return options;
+    }
+    if (refused) {
+        return *refused;
     }
     for (int i = optind; i < argv.Count(); ++i) {
         options.pictures.emplace_back(argv[i]);

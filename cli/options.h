@@ -14,6 +14,8 @@ namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
 inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area] [--png | --bmp] [-j N] [-q] PICTURE...\n";
+// The -o name that sends the icon to standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
 inline constexpr int kDefaultIconSize = 32;
 inline constexpr int kMaxIconSize = 256;
 inline constexpr int kMaxJobs = 128;
@@ -28,7 +30,7 @@ struct Options {
     Action action = Action::Convert;
     // Icon sizes in the order given, no two equal; {kDefaultIconSize} when none was given.
     std::vector<int> sizes;
-    std::string outputFile;   // -o: the one icon file; empty when not given
+    std::string outputFile;   // -o: the one icon file, or kStandardOutputName; empty when not given
     std::string outputFolder; // -d: the folder for every icon; empty when not given
     bool quiet = false;
     // --background, --filter, --png / --bmp.
@@ -36,11 +38,15 @@ struct Options {
     // -j: pictures converted at once, 1 to kMaxJobs; 0 when not given (as many as there are processors).
     int jobs = 0;
     std::vector<std::string> pictures;
+
+    bool ToStandardOutput() const { return outputFile == kStandardOutputName; }
 };
 
 // Reads the arguments after the program name, or says why the command line
-// cannot be used. --help and --version end the reading where they stand, so an
-// error after them is not reported.
+// cannot be used. As GNU tools do, an option getopt_long cannot take (unknown,
+// ambiguous, missing its value or given one it does not take) is an error
+// wherever it stands; apart from that --help or --version, the first of them
+// given, wins over every other error.
 platform::Expected<Options> ParseCommandLine(const std::vector<std::string>& arguments);
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #include "convert/convert_picture.h"
 
 #include "convert/make_entries.h"
+#include "icon/ico_file.h"
 #include "picture/picture_loader.h"
 #include "platform/diagnostic.h"
 
@@ -115,6 +116,27 @@ PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::
     // step it hit: everything the picture held is freed on the way here.
     try {
         return Write(picture, icon, sizes, makeFolder, options);
+    } catch (const std::bad_alloc&) {
+        return platform::Failure{"not enough memory to convert it"};
+    }
+}
+
+platform::Expected<std::vector<std::uint8_t>> IconBytes(const std::string& picture, std::span<const int> sizes,
+                                                        const convert::IconOptions& options)
+{
+    try {
+        if (std::optional<std::string> problem = PictureProblem(picture)) {
+            return platform::Failure{std::move(*problem)};
+        }
+        const MadeEntries made = MakeIconEntries(picture, sizes, options);
+        if (!made) {
+            return platform::Failure{made.Diagnostic()};
+        }
+        platform::TMemoryStream icon;
+        if (const platform::Outcome failed = icon::WriteIcoFile(icon, *made)) {
+            return *failed;
+        }
+        return icon.Bytes();
     } catch (const std::bad_alloc&) {
         return platform::Failure{"not enough memory to convert it"};
     }

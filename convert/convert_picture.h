@@ -7,9 +7,11 @@
 #include "platform/atomic_file.h"
 #include "platform/result.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace convert {
 
@@ -31,6 +33,11 @@ using PendingIcon = platform::Expected<std::unique_ptr<platform::TAtomicFileStre
 // the picture's conversion fails this picture alone.
 PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
                       bool makeFolder, const convert::IconOptions& options = {});
+
+// The bytes of the icon of `picture`, the same WriteIcon puts into a file; or
+// why not, as a phrase to follow the picture's name. Nothing is written anywhere.
+platform::Expected<std::vector<std::uint8_t>> IconBytes(const std::string& picture, std::span<const int> sizes,
+                                                        const convert::IconOptions& options = {});
 
 // The result of committing the icon file `icon`, `commit` saying why that
 // failed when it did.

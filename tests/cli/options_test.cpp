@@ -1,6 +1,7 @@
 // The converter's command line: what each form of the options gives, and
 // which command lines are refused (the program then exits with 2).
 
+#include "cli/option_values.h"
 #include "cli/options.h"
 #include "picture/picture_formats.h"
 
@@ -43,8 +44,14 @@ TEST(CliOptions, ValidCommandLines)
         {"a lone dash is a picture", {"-"}, {32}, "", "", false, {"-"}},
         {"leading zeros", {"-s", "016", "a.bmp"}, {16}, "", "", false, {"a.bmp"}},
         {"jobs", {"-j", "3", "a.bmp", "b.bmp"}, {32}, "", "", false, {"a.bmp", "b.bmp"}, 3},
-        {"jobs, long form, the last one counts", {"--jobs=1", "-j128", "a.bmp"}, {32}, "", "", false, {"a.bmp"},
-         128},
+        {"jobs, long form", {"--jobs=128", "a.bmp"}, {32}, "", "", false, {"a.bmp"}, 128},
+        {"a flag given twice", {"-q", "--quiet", "a.bmp"}, {32}, "", "", true, {"a.bmp"}},
+        {"standard output", {"-o", "-", "a.bmp"}, {32}, "-", "", false, {"a.bmp"}},
+        {"an icon name in capitals", {"-o", "OUT.ICO", "a.png"}, {32}, "OUT.ICO", "", false, {"a.png"}},
+        {"an output of no picture format", {"-o", "out.gif", "a.bmp"}, {32}, "out.gif", "", false, {"a.bmp"}},
+        {"an output without extension", {"-o", "out", "a.bmp"}, {32}, "out", "", false, {"a.bmp"}},
+        {"a picture's extension on a folder only", {"-o", "pics.png/out", "a.bmp"}, {32}, "pics.png/out", "",
+         false, {"a.bmp"}},
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +83,7 @@ TEST(CliOptions, WaysFiltersAndStorage)
         {{"-b", "none", "-f", "area", "a.png"}, Background::None, Filter::Area, Storage::Default},
         {{"--background=white", "--filter", "nearest", "--png", "a.png"}, Background::White, Filter::Nearest,
          Storage::Png},
-        {{"--bmp", "--bmp", "--back", "none", "a.png"}, Background::None, Filter::Nearest, Storage::Bmp},
+        {{"--bmp", "--back", "none", "a.png"}, Background::None, Filter::Nearest, Storage::Bmp},
     };
     for (const auto& c : cases) {
         const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
@@ -87,17 +94,22 @@ TEST(CliOptions, WaysFiltersAndStorage)
     }
 }
 
-TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
+// As GNU tools read them: an option getopt cannot take is an error wherever it
+// stands; anything else wrong gives way to --help or --version, the first one given.
+TEST(CliOptions, HelpAndVersionWinOverEveryErrorButAnOptionThatCannotBeRead)
 {
     const struct {
         std::vector<std::string> arguments;
         Action action;
     } cases[] = {
         {{"-h"}, Action::ShowHelp},
-        {{"--help", "--no-such-option"}, Action::ShowHelp},
         {{"a.bmp", "--help", "-s", "0"}, Action::ShowHelp},
+        {{"-s", "0", "--help"}, Action::ShowHelp},
+        {{"-j", "1", "-j", "2", "-o", "logo.png", "--help"}, Action::ShowHelp},
         {{"-V"}, Action::ShowVersion},
         {{"--version", "-o", "x.ico", "a.bmp", "b.bmp"}, Action::ShowVersion},
+        {{"-V", "--help"}, Action::ShowVersion},
+        {{"--help", "-V"}, Action::ShowHelp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -105,8 +117,23 @@ TEST(CliOptions, HelpAndVersionStopTheReadingWhereTheyStand)
         ASSERT_TRUE(parsed) << parsed.Diagnostic();
         EXPECT_EQ(parsed->action, c.action);
     }
-    // An error before --help is still an error.
-    EXPECT_FALSE(ParseCommandLine({"--bogus", "--help"}));
+    const struct {
+        std::vector<std::string> arguments;
+        const char* messagePart;
+    } refused[] = {
+        {{"-V", "--bogus"}, "'--bogus'"},
+        {{"--help", "--no-such-option"}, "'--no-such-option'"},
+        {{"--bogus", "--help"}, "'--bogus'"},
+        {{"-hx"}, "'-x'"},
+        {{"--version", "--png=yes"}, "--png takes no value"},
+        {{"-h", "a.bmp", "-s"}, "needs a value"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(parsed.Diagnostic().find(c.messagePart), std::string::npos) << parsed.Diagnostic();
+    }
 }
 
 struct UsageCase {
@@ -134,6 +161,17 @@ TEST(CliOptions, UsageErrors)
         {"-o and -d", {"-o", "x.ico", "-d", "icons", "a.bmp"}, "together"},
         {"-o twice", {"-o", "x.ico", "-o", "y.ico", "a.bmp"}, "twice"},
         {"-d twice", {"-d", "a", "--output-dir", "b", "a.bmp"}, "twice"},
+        {"-b twice", {"-b", "none", "-b", "white", "a.bmp"}, "-b (--background) is given twice"},
+        {"-b twice, the same value", {"-b", "none", "--background=none", "a.bmp"}, "-b (--background) is given twice"},
+        {"-f twice", {"--filter=area", "-f", "nearest", "a.bmp"}, "-f (--filter) is given twice"},
+        {"-j twice", {"-j", "1", "-j", "2", "a.bmp"}, "-j (--jobs) is given twice"},
+        {"--png twice", {"--png", "--png", "a.bmp"}, "--png is given twice"},
+        {"--bmp twice", {"--bmp", "a.bmp", "--bmp"}, "--bmp is given twice"},
+        {"the first error is the one reported", {"-j", "0", "-j", "1", "a.bmp"}, "not '0'"},
+        {"swapped picture and icon", {"-o", "logo.png", "photo.jpg"},
+         "-o (--output) 'logo.png' is named as a picture (.png), not as an icon (.ico)"},
+        {"standard output with two pictures", {"-o", "-", "a.bmp", "b.bmp"}, "standard output holds one icon"},
+        {"standard output and -d", {"-o", "-", "-d", "icons", "a.bmp"}, "together"},
         {"empty output file", {"--output=", "a.bmp"}, "--output"},
         {"empty output folder", {"-d", "", "a.bmp"}, "--output-dir"},
         {"unknown short option", {"-x", "a.bmp"}, "'-x'"},
@@ -156,6 +194,48 @@ TEST(CliOptions, UsageErrors)
         const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
         ASSERT_FALSE(parsed);
         EXPECT_NE(parsed.Diagnostic().find(c.messagePart), std::string::npos) << parsed.Diagnostic();
+    }
+}
+
+// Every extension of a picture the converter reads is refused as -o, in any
+// case, unless it is an icon's: an icon is a picture the converter reads too.
+TEST(CliOptions, AnOutputNamedAsAPictureIsRefused)
+{
+    for (const picture::PictureFormat& format : picture::kPictureFormats) {
+        std::string upper(format.extension);
+        for (char& c : upper) {
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        const bool icon = format.extension == ".ico";
+        for (const std::string& output : {"out" + std::string(format.extension), "dir.x/Out" + upper}) {
+            SCOPED_TRACE(output);
+            const platform::Expected<Options> parsed = ParseCommandLine({"-o", output, "a.bmp"});
+            EXPECT_EQ(bool(parsed), icon || !format.readByConverter) << parsed.Diagnostic();
+        }
+    }
+}
+
+TEST(CliOptions, StandardOutputIsRefusedOnlyWhenItIsATerminalAndTheIconGoesThere)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool terminal;
+        bool refused;
+    } cases[] = {
+        {{"-o", "-", "a.bmp"}, true, true},
+        {{"--output=-", "a.bmp"}, false, false},
+        {{"-o", "x.ico", "a.bmp"}, true, false},
+        {{"a.bmp"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        const platform::Outcome refused = cli::CheckStandardOutput(*parsed, c.terminal);
+        EXPECT_EQ(refused.has_value(), c.refused);
+        if (refused) {
+            EXPECT_NE(refused->diagnostic.find("terminal"), std::string::npos) << refused->diagnostic;
+        }
     }
 }
 

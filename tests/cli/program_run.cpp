@@ -130,6 +130,58 @@ ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int
     return run;
 }
 
+ProgramRun RunConverterWithOutput(const std::vector<std::string>& arguments, OutputTo output)
+{
+    int reading = -1, writing = -1; // the test's end and the converter's end of the pipe or terminal
+    if (output == OutputTo::Pipe) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            reading = ends[0];
+            writing = ends[1];
+        }
+    } else if (output == OutputTo::Terminal) {
+        if (openpty(&reading, &writing, nullptr, nullptr, nullptr) == 0) {
+            termios modes{};
+            tcgetattr(writing, &modes);
+            cfmakeraw(&modes);
+            tcsetattr(writing, TCSANOW, &modes);
+        }
+    }
+    if (output != OutputTo::FullDevice && reading < 0) {
+        ADD_FAILURE() << "no pipe or pseudo-terminal";
+        return {};
+    }
+    const qvtest::TempFolder streams;
+    const std::string err = streams / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output == OutputTo::FullDevice) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, writing, STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, reading);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ProgramRun run;
+    const pid_t pid = Start(arguments, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (writing >= 0) {
+        close(writing);
+    }
+    // Read until the converter's end is closed: end of file on a pipe, EIO on a terminal.
+    char buffer[4096];
+    for (ssize_t got; reading >= 0 && (got = read(reading, buffer, sizeof buffer)) > 0;) {
+        run.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (reading >= 0) {
+        close(reading);
+    }
+    run.exitCode = Wait(pid);
+    run.err = qvtest::ReadFileText(err);
+    return run;
+}
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -20,6 +20,13 @@ ProgramRun RunConverter(const std::vector<std::string>& arguments);
 // The same with standard error on a pseudo-terminal of `columns` columns; `err` is what the terminal received.
 ProgramRun RunConverterOnTerminal(const std::vector<std::string>& arguments, int columns);
 
+// Where RunConverterWithOutput sends the converter's standard output.
+enum class OutputTo { Pipe, Terminal, FullDevice };
+
+// Runs the converter with standard output on a pipe or a pseudo-terminal, `out`
+// being what came through it, or on /dev/full; standard error goes to a file.
+ProgramRun RunConverterWithOutput(const std::vector<std::string>& arguments, OutputTo output);
+
 // Starts the converter with `arguments`, every standard stream on /dev/null and
 // SIGINT, SIGTERM and SIGHUP at their default action, no signal blocked, and returns at once: its process id, -1 (with a test failure) when it cannot be started.
 int StartConverter(const std::vector<std::string>& arguments);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,11 +265,11 @@ TEST_F(CliProgram, AnIconThatWouldReplaceItsPictureIsRefused)
     fs::create_directory(temp / "d");
     const std::string picture = Write("d/same.bmp", Picture(4, 4));
     const std::vector<std::uint8_t> before = qvtest::ReadFileBytes(picture);
-    fs::create_symlink(picture, temp / "link.bmp");
+    fs::create_symlink(picture, temp / "link.ico");
     const std::string ico = Write("d/icon.ico", Picture(4, 4)); // a BMP named .ico: its icon beside it is itself
     const std::vector<std::vector<std::string>> cases = {
-        {"-o", temp / "d/../d/./same.bmp", picture},
-        {"-o", temp / "link.bmp", picture},
+        {"-o", temp / "d/../d/./icon.ico", ico},
+        {"-o", temp / "link.ico", picture},
         {"-d", temp / "d", ico},
         {ico},
     };
@@ -418,6 +419,9 @@ TEST_F(CliProgram, UsageErrorsExitWith2AndConvertNothing)
         {"-s", "0", a},
         {"-s", "16", "-s", "16", a},
         {"--frobnicate", a},
+        {"-o", "-", a, b},
+        {"-b", "none", "-b", "white", a},
+        {"-V", "--bogus"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
@@ -432,6 +436,85 @@ TEST_F(CliProgram, UsageErrorsExitWith2AndConvertNothing)
     EXPECT_FALSE(fs::exists(temp / "x.ico"));
     EXPECT_FALSE(fs::exists(temp / "a.ico"));
     EXPECT_FALSE(fs::exists(temp / "b.ico"));
+}
+
+// The usual slip of putting the picture where the icon goes: refused before
+// anything is written, whatever the case of the extension.
+TEST_F(CliProgram, AnOutputNamedAsAPictureIsRefusedAndThePictureKept)
+{
+    const std::string logo = Write("logo.png", testsupport::MakePng(2, 2, std::vector<std::uint8_t>(16, 0x80)));
+    const std::string photo = Write("photo.jpg", testsupport::MakeJpeg({}));
+    const std::string bitmap = Write("LOGO.BMP", Picture(4, 4));
+    const std::vector<std::uint8_t> logoBefore = qvtest::ReadFileBytes(logo);
+    const std::vector<std::uint8_t> bitmapBefore = qvtest::ReadFileBytes(bitmap);
+    for (const auto& [output, extension] : {std::pair{logo, ".png"}, std::pair{bitmap, ".bmp"}}) {
+        SCOPED_TRACE(output);
+        const auto run = RunConverter({"-o", output, photo});
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_FALSE(Lines(run.err).empty());
+        EXPECT_EQ(Lines(run.err)[0], "qvtarvel-convert: -o (--output) '" + output + "' is named as a picture (" +
+                                         extension + "), not as an icon (.ico)");
+    }
+    EXPECT_EQ(qvtest::ReadFileBytes(logo), logoBefore);
+    EXPECT_EQ(qvtest::ReadFileBytes(bitmap), bitmapBefore);
+    EXPECT_FALSE(fs::exists(temp / "photo.ico"));
+}
+
+// -o - writes exactly the bytes -o FILE writes, through a pipe too small to
+// take them at once; a picture that fails writes nothing there.
+TEST_F(CliProgram, StandardOutputGetsTheBytesAFileWouldGet)
+{
+    const std::string picture = Write("p.bmp", Picture(40, 30));
+    const std::vector<std::string> options = {"--bmp", "-s", "256", "-s", "16"}; // over 256 KiB
+    std::vector<std::string> toFile = options, toPipe = options;
+    toFile.insert(toFile.end(), {"-o", temp / "p.ico", picture});
+    toPipe.insert(toPipe.end(), {"-o", "-", picture});
+    ASSERT_EQ(RunConverter(toFile).exitCode, 0);
+    const auto piped = clitest::RunConverterWithOutput(toPipe, clitest::OutputTo::Pipe);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    const std::vector<std::uint8_t> file = qvtest::ReadFileBytes(temp / "p.ico");
+    ASSERT_GT(file.size(), 256u * 1024);
+    EXPECT_TRUE(file == std::vector<std::uint8_t>(piped.out.begin(), piped.out.end()));
+
+    const std::string missing = temp / "missing.bmp";
+    const auto failed = clitest::RunConverterWithOutput({"-o", "-", missing}, clitest::OutputTo::Pipe);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_THAT(Lines(failed.err),
+                ElementsAre("qvtarvel-convert: " + missing + ": no such file", "1 of 1 pictures failed"));
+}
+
+TEST_F(CliProgram, StandardOutputOnATerminalIsRefused)
+{
+    const std::string picture = Write("p.bmp", Picture(4, 4));
+    const auto run = clitest::RunConverterWithOutput({"-o", "-", picture}, clitest::OutputTo::Terminal);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(Lines(run.err).empty());
+    EXPECT_THAT(Lines(run.err)[0], HasSubstr("standard output, which is a terminal"));
+}
+
+// What cannot be written to standard output is a failure with its reason, as in coreutils.
+TEST_F(CliProgram, AFullStandardOutputFailsWithItsReason)
+{
+    const std::string picture = Write("p.bmp", Picture(4, 4));
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"--help"}, {"qvtarvel-convert: cannot write to standard output: no space left on device"}},
+        {{"-V"}, {"qvtarvel-convert: cannot write to standard output: no space left on device"}},
+        {{"-o", "-", picture},
+         {"qvtarvel-convert: " + picture + ": cannot write the icon to standard output: no space left on device",
+          "1 of 1 pictures failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const auto run = clitest::RunConverterWithOutput(c.arguments, clitest::OutputTo::FullDevice);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(Lines(run.err), c.lines);
+    }
 }
 
 TEST_F(CliProgram, HelpAndVersionGoToStandardOutput)
