@@ -75,7 +75,9 @@ expect "picture argument" "B.JPG a.bmp c.pcx d.jpeg e.ico g.png out pics "
 complete_words -s 16 a
 expect "picture argument after -s N" "a.bmp "
 complete_words -o ""
-expect "-o" "e.ico out pics "
+expect "-o" "- e.ico out pics "
+complete_words --output -
+expect "--output -" "- "
 complete_words --version ""
 expect "after --version" ""
 # An option the completion does not know would get the pictures offered as its value.
