@@ -27,7 +27,7 @@ platform::Outcome WriteAll(int fd, std::span<const std::byte> bytes)
             }
         }
         if (written == 0) {
-            return platform::Failure{"No byte could be written"};
+            return platform::Failure{"no byte could be written"};
         }
         return platform::Failure{std::generic_category().message(errno)};
     }
