@@ -62,10 +62,18 @@ std::string OptionListText()
 {
     std::string text;
     for (const OptionDeclaration& option : kOptions) {
-        std::string names = option.shortName == '\0' ? "      " : std::string("  -") + option.shortName + ", ";
-        names += std::string("--") + option.longName;
+        // Appended piece by piece: GCC 12 at -O3 takes a string + char + text for an overlapping copy.
+        std::string names = "      ";
+        if (option.shortName != '\0') {
+            names = "  -";
+            names += option.shortName;
+            names += ", ";
+        }
+        names += "--";
+        names += option.longName;
         if (!option.valueName.empty()) {
-            names += " " + std::string(option.valueName);
+            names += ' ';
+            names += option.valueName;
         }
         text += names + std::string(std::max(kHelpColumn, names.size() + 2) - names.size(), ' ');
         for (const char c : option.help) {

@@ -136,7 +136,10 @@ std::string RefusedOutputExtensions()
     std::string list;
     for (const picture::PictureFormat& format : picture::kPictureFormats) {
         if (format.readByConverter && std::find(outputs.begin(), outputs.end(), format.extension) == outputs.end()) {
-            list += (list.empty() ? "" : " ") + std::string(format.extension);
+            if (!list.empty()) {
+                list += ' ';
+            }
+            list += format.extension;
         }
     }
     return list;
