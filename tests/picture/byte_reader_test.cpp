@@ -17,6 +17,7 @@ namespace {
 using picture::ByteReader;
 using Bytes = std::vector<std::uint8_t>;
 
+// Its fields stand unaligned: the checks copy them out (a reference to one is misaligned).
 #pragma pack(push, 1)
 struct Packed {
     std::uint16_t low;
@@ -31,8 +32,8 @@ TEST(ByteReader, ReadsLittleEndianStructsAndFailsWithTheCallersWordsWhenCutShort
 
     const auto packed = reader.Read<Packed>(1, "unused");
     ASSERT_TRUE(packed) << packed.Diagnostic();
-    EXPECT_EQ(packed->low, 0x0302);
-    EXPECT_EQ(packed->high, 0x07060504u) << "the last byte of the span is read";
+    EXPECT_EQ(std::uint16_t{packed->low}, 0x0302);
+    EXPECT_EQ(std::uint32_t{packed->high}, 0x07060504u) << "the last byte of the span is read";
 
     const struct {
         const char* name;
@@ -56,11 +57,11 @@ TEST(ByteReader, ZeroFilledTakesWhatIsThereAndZeroBeyond)
     const Bytes bytes = {0x11, 0x22, 0x33, 0x44};
     const ByteReader reader(bytes);
     const auto partial = reader.ZeroFilled<Packed>(1);
-    EXPECT_EQ(partial.low, 0x3322);
-    EXPECT_EQ(partial.high, 0x44u);
+    EXPECT_EQ(std::uint16_t{partial.low}, 0x3322);
+    EXPECT_EQ(std::uint32_t{partial.high}, 0x44u);
     const auto beyond = reader.ZeroFilled<Packed>(4);
-    EXPECT_EQ(beyond.low, 0);
-    EXPECT_EQ(beyond.high, 0u);
+    EXPECT_EQ(std::uint16_t{beyond.low}, 0);
+    EXPECT_EQ(std::uint32_t{beyond.high}, 0u);
     EXPECT_EQ(ByteReader({}).ZeroFilled<std::uint32_t>(0), 0u);
 }
 
