@@ -16,8 +16,10 @@ constexpr OptionDeclaration kOptions[] = {
      "transparency); default: see above",
      ReadBackground},
     {'f', "filter", "F", Given::Once,
-     "nearest (default: the window's sampling) or area (each\n"
-     "pixel the average of the area it covers; smooth)",
+     "nearest (default: the window's sampling), area (each\n"
+     "pixel the average of the area it covers; smooth),\n"
+     "lanczos (Lanczos 3; sharp) or mitchell (Mitchell-\n"
+     "Netravali; between area and lanczos)",
      ReadFilter},
     {'\0', "png", "", Given::Once, "store every image PNG-compressed", ReadPng},
     {'\0', "bmp", "", Given::Once,

@@ -102,6 +102,8 @@ constexpr Word<convert::Background> kBackgrounds[] = {
 constexpr Word<convert::Filter> kFilters[] = {
     {"nearest", convert::Filter::Nearest},
     {"area", convert::Filter::Area},
+    {"lanczos", convert::Filter::Lanczos},
+    {"mitchell", convert::Filter::Mitchell},
 };
 
 } // namespace

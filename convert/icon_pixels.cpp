@@ -1,6 +1,7 @@
 #include "convert/icon_pixels.h"
 
 #include "convert/area_scaler.h"
+#include "convert/resample.h"
 #include "icon/preview_painter.h"
 #include "platform/nearest_sample.h"
 
@@ -18,8 +19,11 @@ picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, s
     if (width <= 0 || height <= 0 || source.IsEmpty()) {
         return {};
     }
-    if (filter == Filter::Area) {
-        return ScaleArea(source, width, height);
+    switch (filter) {
+    case Filter::Area: return ScaleArea(source, width, height);
+    case Filter::Lanczos: return Resample(source, width, height, Kernel::Lanczos3);
+    case Filter::Mitchell: return Resample(source, width, height, Kernel::Mitchell);
+    case Filter::Nearest: break;
     }
     picture::RgbaImage image;
     image.width = width;

@@ -1,7 +1,8 @@
 #pragma once
 // The steps from a picture to the pixels of one N x N icon image: the picture
-// fitted as the preview fits it, scaled (nearest pixel by the blits' rule, or
-// area averaging), set on transparent or flattened onto white, and white keyed.
+// fitted as the preview fits it, scaled (nearest pixel by the blits' rule, area
+// averaging, or a Lanczos 3 or Mitchell kernel), set on transparent or
+// flattened onto white, and white keyed.
 
 #include "picture/rgba/rgba_image.h"
 #include "platform/gdi_types.h"
@@ -10,7 +11,7 @@
 
 namespace convert {
 
-enum class Filter { Nearest, Area };
+enum class Filter { Nearest, Area, Lanczos, Mitchell };
 
 // Where the picture goes in a size x size icon: the preview's own fitting.
 platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size);

@@ -1,10 +1,12 @@
 #include "convert/jpeg_area.h"
 
 #include "convert/area_scaler.h"
+#include "convert/resample.h"
 #include "picture/jpeg_decoding.h"
 #include "platform/diagnostic.h"
 
 #include <string>
+#include <variant>
 
 namespace convert {
 
@@ -17,6 +19,18 @@ using picture::jpeg::TJpegDecompression;
 std::int64_t ScaledSide(std::int64_t side, int eighths)
 {
     return (side * eighths + 7) / 8; // libjpeg rounds the scaled size up
+}
+
+using Scaler = std::variant<AreaScaler, Resampler>;
+
+Scaler ScalerFor(Filter filter, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+                 std::int32_t height)
+{
+    if (filter == Filter::Lanczos || filter == Filter::Mitchell) {
+        const Kernel kernel = filter == Filter::Lanczos ? Kernel::Lanczos3 : Kernel::Mitchell;
+        return Resampler(kernel, sourceWidth, sourceHeight, width, height);
+    }
+    return AreaScaler(sourceWidth, sourceHeight, width, height);
 }
 
 } // namespace
@@ -38,7 +52,7 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
 }
 
 platform::Expected<std::vector<picture::RgbaImage>>
-ScaleJpegArea(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets)
+ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter)
 {
     TJpegDecompression& jpeg = input.jpeg;
     jpeg_decompress_struct& info = *jpeg.Info();
@@ -55,9 +69,9 @@ ScaleJpegArea(JpegInput& input, std::span<const std::pair<std::int32_t, std::int
     }
     const auto width = static_cast<std::int32_t>(info.output_width);
     const auto height = static_cast<std::int32_t>(info.output_height);
-    std::vector<AreaScaler> scalers;
+    std::vector<Scaler> scalers;
     for (const auto& [w, h] : targets) {
-        scalers.emplace_back(width, height, w, h);
+        scalers.push_back(ScalerFor(filter, width, height, w, h));
     }
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(info.output_components));
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);
@@ -78,13 +92,13 @@ ScaleJpegArea(JpegInput& input, std::span<const std::pair<std::int32_t, std::int
             }
             pixels = bgr.data();
         }
-        for (AreaScaler& scaler : scalers) {
-            scaler.AddOpaqueRow(y, pixels, 3, true);
+        for (Scaler& scaler : scalers) {
+            std::visit([&](auto& s) { s.AddOpaqueRow(y, pixels, 3, true); }, scaler);
         }
     }
     std::vector<picture::RgbaImage> images;
-    for (const AreaScaler& scaler : scalers) {
-        images.push_back(scaler.Result());
+    for (const Scaler& scaler : scalers) {
+        images.push_back(std::visit([](const auto& s) { return s.Result(); }, scaler));
     }
     return images;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// A JPEG file scaled by area averaging to one or more sizes at once, with
-// libjpeg's own DCT scaling doing the first, cheap reduction: the picture is
-// decoded at the smallest of 1/8 .. 8/8 that keeps it at least
-// kDctScalingMargin times every size asked for, one row at a time, and every
-// row goes straight into the area scalers. No bitmap of the picture is made.
+// A JPEG file scaled smoothly (area averaging, or a Lanczos 3 or Mitchell
+// kernel) to one or more sizes at once, with libjpeg's own DCT scaling doing
+// the first, cheap reduction: the picture is decoded at the smallest of
+// 1/8 .. 8/8 that keeps it at least kDctScalingMargin times every size asked
+// for, one row at a time, and every row goes straight into the scalers. No
+// bitmap of the picture is made.
 
+#include "convert/icon_pixels.h"
 #include "convert/jpeg_input.h"
 #include "platform/result.h"
 #include "picture/rgba/rgba_image.h"
@@ -25,9 +27,9 @@ inline constexpr int kDctScalingMargin = 3;
 int DctScaleEighths(std::int32_t width, std::int32_t height,
                     std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
-// The picture of `input` decoded and scaled to each of `targets` (width,
-// height, each positive), in order.
+// The picture of `input` decoded and scaled with `filter` (any but Nearest)
+// to each of `targets` (width, height, each positive), in order.
 platform::Expected<std::vector<picture::RgbaImage>>
-ScaleJpegArea(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets);
+ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter);
 
 } // namespace convert

@@ -20,9 +20,9 @@ namespace {
 
 using picture::RgbaImage;
 
-// Every size averaged from one decode, at the DCT scale the largest allows.
-std::optional<MadeEntries> ByArea(std::unique_ptr<JpegInput> input, std::span<const int> sizes, bool onWhite,
-                                  Storage storage)
+// Every size scaled with `filter` from one decode, at the DCT scale the largest allows.
+std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<const int> sizes, bool onWhite,
+                                    Filter filter, Storage storage)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> targets;
     std::vector<platform::RECT> places;
@@ -34,7 +34,7 @@ std::optional<MadeEntries> ByArea(std::unique_ptr<JpegInput> input, std::span<co
         places.push_back(place);
         targets.emplace_back(place.right - place.left, place.bottom - place.top);
     }
-    const platform::Expected<std::vector<RgbaImage>> scaled = ScaleJpegArea(*input, targets);
+    const platform::Expected<std::vector<RgbaImage>> scaled = ScaleJpegSmoothly(*input, targets, filter);
     if (!scaled) {
         return std::nullopt;
     }
@@ -88,8 +88,8 @@ std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::spa
     }
     std::unique_ptr<JpegInput> input = std::move(*opened);
     const bool onWhite = options.background != Background::None;
-    if (options.filter == Filter::Area) {
-        return ByArea(std::move(input), sizes, onWhite, options.storage);
+    if (options.filter != Filter::Nearest) {
+        return Smoothly(std::move(input), sizes, onWhite, options.filter, options.storage);
     }
     platform::Expected<JpegCaptures> captures = PaintJpegPreviews(*input, sizes, picture::kWhiteKey);
     if (!captures) {

@@ -2,7 +2,7 @@
 // A JPEG's icon images made straight from its decoder, with no bitmap of the
 // whole picture: its header read once, then one streamed decode for the way
 // asked for (the window's way or without a background by nearest pixel, or
-// either by area).
+// either smoothly: by area, Lanczos 3 or Mitchell).
 
 #include "convert/icon_images.h"
 #include "convert/size_entries.h"

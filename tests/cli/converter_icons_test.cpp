@@ -10,6 +10,7 @@
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/jpeg_fixtures.h"
 #include "tests/support/rgba_fixtures.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/png_fixtures.h"
@@ -144,14 +145,17 @@ struct Reference {
     const char* script;
     double meanLimit;
     int largestLimit;
+    const char* filter = nullptr; // a further argument for the script
 };
 
 void ExpectNear(const Reference& reference, const RgbaImage& icon, int left, int top, int width, int height,
                 const std::string& picture)
 {
     SCOPED_TRACE(reference.script);
-    const qvtest::PilImage pil =
-        qvtest::RunPilScript(reference.script, {picture, std::to_string(width), std::to_string(height)}, 4);
+    std::vector<std::string> arguments = {picture, std::to_string(width), std::to_string(height)};
+    if (reference.filter != nullptr)
+        arguments.push_back(reference.filter);
+    const qvtest::PilImage pil = qvtest::RunPilScript(reference.script, arguments, 4);
     ASSERT_EQ(pil.status, qvtest::PilImage::Status::Decoded) << pil.message;
     double sum = 0;
     int largest = 0, count = 0;
@@ -229,6 +233,45 @@ TEST_F(ConverterIcons, AreaScalingMatchesPillowsBoxAndAnExactAreaAverage)
     }
 }
 
+// Lanczos 3 and Mitchell against a float64 implementation of their definition,
+// through the whole program: a PNG, and a JPEG small enough to be decoded
+// whole (a larger one is first reduced in the DCT, which no reference does).
+TEST_F(ConverterIcons, KernelScalingMatchesAFloat64Reference)
+{
+    std::string why;
+    const std::vector<std::string> names = testsupport::MakeRgbaFixtures(temp.path(), why);
+    if (names.empty())
+        GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
+    temp.WriteFile("hard-100x75.png", HardEdgedPng(100, 75));
+    testsupport::JpegSpec spec;
+    spec.width = 60;
+    spec.height = 45;
+    temp.WriteFile("small.jpg", testsupport::MakeJpeg(spec));
+    const Reference lanczos{"resample_reference.py", 0.3, 2, "lanczos"};
+    const Reference mitchell{"resample_reference.py", 0.3, 2, "mitchell"};
+    const struct {
+        const char* picture;
+        int size, left, top, width, height; // the fitted picture in the icon
+        const Reference& reference;
+    } cases[] = {
+        {"hard-100x75.png", 48, 0, 6, 48, 36, lanczos},
+        {"hard-100x75.png", 16, 0, 2, 16, 12, mitchell},
+        {"soft.png", 48, 0, 8, 48, 32, mitchell},
+        {"small.jpg", 32, 0, 4, 32, 24, lanczos},
+        {"small.jpg", 128, 0, 16, 128, 96, lanczos}, // enlarged
+        {"small.jpg", 32, 0, 4, 32, 24, mitchell},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " at " + std::to_string(c.size) + " by " + c.reference.filter);
+        const auto run = RunConverter({"-f", c.reference.filter, "-b", "none", "-s", std::to_string(c.size), "-o",
+                                       temp / "kernel.ico", temp / c.picture});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<RgbaImage> images = ReadBack(temp / "kernel.ico");
+        ASSERT_EQ(images.size(), 1u);
+        ExpectNear(c.reference, images[0], c.left, c.top, c.width, c.height, temp / c.picture);
+    }
+}
+
 // An icon file of one solid-coloured image per size, the colour telling which.
 std::string IconOfSizes(const qvtest::TempFolder& temp, const std::vector<int>& sizes)
 {
@@ -287,6 +330,7 @@ TEST_F(ConverterIcons, IconsReadBackInOtherProgramsAsInOurs)
         {"all PNG", {"--png"}, false},
         {"all classic", {"--bmp"}, true},
         {"on white, by area", {"-b", "white", "-f", "area"}, true},
+        {"without a background, by Lanczos", {"-b", "none", "-f", "lanczos"}, true},
     };
     for (const char* picture : {"logo.png", "rgba-v5.bmp", "pil.ico", "photo.jpg"}) {
         for (const auto& c : cases) {

@@ -84,6 +84,8 @@ TEST(CliOptions, WaysFiltersAndStorage)
         {{"--background=white", "--filter", "nearest", "--png", "a.png"}, Background::White, Filter::Nearest,
          Storage::Png},
         {{"--bmp", "--back", "none", "a.png"}, Background::None, Filter::Nearest, Storage::Bmp},
+        {{"-f", "lanczos", "a.png"}, Background::Default, Filter::Lanczos, Storage::Default},
+        {{"--filter=mitchell", "a.jpg"}, Background::Default, Filter::Mitchell, Storage::Default},
     };
     for (const auto& c : cases) {
         const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
@@ -179,7 +181,7 @@ TEST(CliOptions, UsageErrors)
         {"a colon is no option", {"-:", "a.bmp"}, "unknown option '-:'"},
         {"unknown long option", {"--colour", "a.bmp"}, "'--colour'"},
         {"unknown background", {"-b", "black", "a.bmp"}, "white or none, not 'black'"},
-        {"unknown filter", {"--filter=bicubic", "a.bmp"}, "nearest or area, not 'bicubic'"},
+        {"unknown filter", {"--filter=bicubic", "a.bmp"}, "nearest, area, lanczos or mitchell, not 'bicubic'"},
         {"--png and --bmp", {"--png", "--bmp", "a.bmp"}, "cannot be used together"},
         {"--png with a value", {"--png=yes", "a.bmp"}, "--png takes no value"},
         {"ambiguous abbreviation", {"--out", "x", "a.bmp"}, "'--out'"},

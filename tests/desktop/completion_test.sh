@@ -53,6 +53,8 @@ complete_words -b ""
 expect "-b" "none white "
 complete_words --filter a
 expect "--filter a" "area "
+complete_words -f ""
+expect "-f" "area lanczos mitchell nearest "
 complete_words -s ""
 expect "-s" "128 16 24 256 32 48 64 96 "
 complete_words --size 1

@@ -1,0 +1,188 @@
+#include "convert/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace convert {
+
+namespace {
+
+double Sinc(double x)
+{
+    if (x == 0.0) {
+        return 1.0;
+    }
+    const double px = std::numbers::pi * x;
+    return std::sin(px) / px;
+}
+
+// Mitchell-Netravali with B = C = 1/3, its two cubic pieces multiplied out.
+double Mitchell(double x)
+{
+    x = std::abs(x);
+    if (x < 1.0) {
+        return (7.0 * x * x * x - 12.0 * x * x + 16.0 / 3.0) / 6.0;
+    }
+    if (x < 2.0) {
+        return (-7.0 / 3.0 * x * x * x + 12.0 * x * x - 20.0 * x + 32.0 / 3.0) / 6.0;
+    }
+    return 0.0;
+}
+
+std::uint8_t RoundedClamped(float value, long high)
+{
+    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, high));
+}
+
+} // namespace
+
+double KernelValue(Kernel kernel, double x)
+{
+    switch (kernel) {
+    case Kernel::Lanczos3: return std::abs(x) < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
+    case Kernel::Mitchell: return Mitchell(x);
+    }
+    return 0.0;
+}
+
+double KernelSupport(Kernel kernel)
+{
+    return kernel == Kernel::Lanczos3 ? 3.0 : 2.0;
+}
+
+AxisWeights WeightsOf(Kernel kernel, std::int32_t sourceLength, std::int32_t length)
+{
+    AxisWeights axis;
+    const double step = static_cast<double>(sourceLength) / length;
+    const double stretch = std::max(1.0, step);
+    const double radius = KernelSupport(kernel) * stretch;
+    std::vector<double> taken;
+    for (std::int32_t i = 0; i < length; ++i) {
+        const double centre = (i + 0.5) * step;
+        const auto low = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(centre - radius - 0.5)));
+        const auto high =
+            std::min<std::int64_t>(sourceLength - 1, static_cast<std::int64_t>(std::ceil(centre + radius - 0.5)));
+        taken.clear();
+        std::int32_t first = -1;
+        double sum = 0.0;
+        for (std::int64_t j = low; j <= high; ++j) {
+            const double distance = static_cast<double>(j) + 0.5 - centre;
+            if (std::abs(distance) >= radius) {
+                continue;
+            }
+            if (first < 0) {
+                first = static_cast<std::int32_t>(j);
+            }
+            taken.push_back(KernelValue(kernel, distance / stretch));
+            sum += taken.back();
+        }
+        // The source pixel under the centre is always taken, and it outweighs
+        // the negative lobes, so the sum is positive.
+        axis.firsts.push_back(first);
+        axis.counts.push_back(static_cast<std::int32_t>(taken.size()));
+        axis.offsets.push_back(axis.weights.size());
+        for (const double weight : taken) {
+            axis.weights.push_back(static_cast<float>(weight / sum));
+        }
+    }
+    return axis;
+}
+
+Resampler::Resampler(Kernel kernel, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+                     std::int32_t height)
+    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
+      columns_(WeightsOf(kernel, sourceWidth, width)), rows_(WeightsOf(kernel, sourceHeight, height))
+{
+    row_.assign(static_cast<std::size_t>(sourceWidth) * 4, 0.0f);
+    across_.assign(static_cast<std::size_t>(sourceHeight) * static_cast<std::size_t>(width) * 4, 0.0f);
+}
+
+void Resampler::AddRow(std::int32_t y, const std::uint8_t* rgba)
+{
+    for (std::size_t i = 0; i < row_.size(); i += 4) {
+        const float alpha = rgba[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            row_[i + c] = static_cast<float>(rgba[i + c]) * alpha / 255.0f;
+        }
+        row_[i + 3] = alpha;
+    }
+    Across(y);
+}
+
+void Resampler::AddOpaqueRow(std::int32_t y, const std::uint8_t* rgb, int bytesPerPixel, bool bgr)
+{
+    const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
+    for (std::int32_t x = 0; x < sourceWidth_; ++x) {
+        const std::uint8_t* p = rgb + static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(x);
+        float* out = &row_[4 * static_cast<std::size_t>(x)];
+        out[0] = p[red];
+        out[1] = p[1];
+        out[2] = p[blue];
+        out[3] = 255.0f;
+    }
+    Across(y);
+}
+
+void Resampler::Across(std::int32_t y)
+{
+    if (y < 0 || y >= sourceHeight_) {
+        return;
+    }
+    float* out = &across_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4];
+    for (std::int32_t x = 0; x < width_; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        const float* weight = &columns_.weights[columns_.offsets[i]];
+        const float* source = &row_[4 * static_cast<std::size_t>(columns_.firsts[i])];
+        float sums[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::int32_t k = 0; k < columns_.counts[i]; ++k, source += 4) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                sums[c] += weight[k] * source[c];
+            }
+        }
+        std::copy_n(sums, 4, out + 4 * i);
+    }
+}
+
+picture::RgbaImage Resampler::Result() const
+{
+    picture::RgbaImage image;
+    image.width = width_;
+    image.height = height_;
+    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    image.pixels.resize(stride * static_cast<std::size_t>(height_));
+    std::vector<float> sums(stride);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        const auto i = static_cast<std::size_t>(y);
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (std::int32_t k = 0; k < rows_.counts[i]; ++k) {
+            const float weight = rows_.weights[rows_.offsets[i] + static_cast<std::size_t>(k)];
+            const float* source = &across_[static_cast<std::size_t>(rows_.firsts[i] + k) * stride];
+            for (std::size_t x = 0; x < stride; ++x) {
+                sums[x] += weight * source[x];
+            }
+        }
+        std::uint8_t* out = &image.pixels[i * stride];
+        for (std::size_t x = 0; x < stride; x += 4) {
+            const std::uint8_t alpha = RoundedClamped(sums[x + 3], 255);
+            out[x + 3] = alpha;
+            for (std::size_t c = 0; c < 3; ++c) {
+                // Straight colour from the premultiplied one, rounded to nearest.
+                const unsigned premultiplied = RoundedClamped(sums[x + c], alpha);
+                out[x + c] = alpha == 0 ? 0 : static_cast<std::uint8_t>((premultiplied * 510 + alpha) / (2u * alpha));
+            }
+        }
+    }
+    return image;
+}
+
+picture::RgbaImage Resample(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Kernel kernel)
+{
+    Resampler resampler(kernel, source.width, source.height, width, height);
+    for (std::int32_t y = 0; y < source.height; ++y) {
+        resampler.AddRow(y, source.Pixel(0, y));
+    }
+    return resampler.Result();
+}
+
+} // namespace convert
