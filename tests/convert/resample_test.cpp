@@ -212,14 +212,16 @@ TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
     RgbaImage whole;
     whole.width = decoded.width;
     whole.height = decoded.height;
-    for (std::size_t i = 0; i < decoded.samples.size(); i += 3)
-        whole.pixels.insert(whole.pixels.end(), {decoded.samples[i], decoded.samples[i + 1], decoded.samples[i + 2], 255});
+    for (std::size_t i = 0; i < decoded.samples.size(); i += 3) {
+        const std::uint8_t* rgb = &decoded.samples[i];
+        whole.pixels.insert(whole.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+    }
 
     const qvtest::TempFolder temp("resample-jpeg");
     const std::string path = temp.WriteFile("p.jpg", jpeg);
     const std::pair<std::int32_t, std::int32_t> targets[] = {{16, 12}, {40, 30}};
-    for (const auto& [filter, kernel] :
-         {std::pair{convert::Filter::Lanczos, Kernel::Lanczos3}, std::pair{convert::Filter::Mitchell, Kernel::Mitchell}}) {
+    for (const auto& [filter, kernel] : {std::pair{convert::Filter::Lanczos, Kernel::Lanczos3},
+                                         std::pair{convert::Filter::Mitchell, Kernel::Mitchell}}) {
         SCOPED_TRACE(NameOf(kernel));
         auto input = convert::OpenJpeg(path);
         ASSERT_TRUE(input) << input.Diagnostic();
