@@ -25,7 +25,8 @@ void MakeIconImages(const picture::RgbaImage& picture)
         picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
         std::abort();
     }
-    for (const convert::Filter filter : {convert::Filter::Nearest, convert::Filter::Area}) {
+    for (const convert::Filter filter :
+         {convert::Filter::Nearest, convert::Filter::Area, convert::Filter::Lanczos, convert::Filter::Mitchell}) {
         for (const bool onWhite : {false, true}) {
             const picture::RgbaImage image = convert::IconPixels(picture, 16, onWhite, filter);
             if (image.width != 16 || image.height != 16 || image.pixels.size() != 16 * 16 * 4) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the converter does with an RGBA picture its own readers gave: icon
-// images made both ways, by nearest pixel and by area, stored classic and
-// PNG-compressed, and the PNG read back. The RGBA reader targets run it on
+// images made both ways, by every filter, stored classic and PNG-compressed,
+// and the PNG read back. The RGBA reader targets run it on
 // every picture they accept.
 
 #include "platform/result.h"
@@ -12,8 +12,8 @@
 
 namespace fuzz {
 
-// Each picture an RGBA reader target accepts is scaled eight times (two ways, two
-// filters, twice stored): inputs declaring more pixels than this are skipped
+// Each picture an RGBA reader target accepts is scaled eight times (two ways,
+// four filters), each stored twice: inputs declaring more pixels than this are skipped
 // so that the fuzzer runs many inputs a second. Large pictures are the
 // readers' bounded-resource tests' business.
 inline constexpr std::uint64_t kMaxRgbaPixels = std::uint64_t{1} << 20;
