@@ -5,8 +5,9 @@
 // neighbour, centred on white, white transparent, written as .ico. Prints the
 // best wall time of several runs, the ratios, and each program's peak resident
 // memory (the largest of its runs, each a fresh child). The JPEGs are also
-// scaled by area (--filter area) at 48, 128 and 256 pixels. Exits with 1 when
-// the targets for the 6000 x 4000 photo at 48 pixels are missed, by either filter.
+// scaled by area (--filter area) at 48, 128 and 256 pixels, and by Lanczos 3
+// at 48 and 256 pixels and at 16, 32, 48 and 256 in one icon. Exits with 1
+// when the targets for the 6000 x 4000 photo are missed, by any filter.
 //
 // The floor is timed twice. In this process it is the decode alone; as the
 // program jpeg_floor it also pays for starting a process, as djpeg and every
@@ -50,6 +51,8 @@ using Clock = std::chrono::steady_clock;
 // Targets for the baseline 6000 x 4000 photo at 48 pixels.
 constexpr double kMaxRatioToFloor = 0.8;
 constexpr double kMaxPeakMiB = 16.0;
+// Several sizes in one icon, against the largest of them alone.
+constexpr double kMaxSeveralSizesRatio = 1.3;
 
 // Targets for the batch.
 constexpr int kBatchPictures = 100;
@@ -329,6 +332,42 @@ bool TimeArea(const Setting& setting, const Input& input, const fs::path& path, 
     return met;
 }
 
+// Lanczos 3 on a JPEG: reduced in the DCT, then resampled. Targets on the
+// baseline photo: 48 px at most kMaxRatioToFloor x the floor process and
+// kMaxPeakMiB, and 16, 32, 48 and 256 px in one icon at most
+// kMaxSeveralSizesRatio x 256 px alone.
+bool TimeLanczos(const Setting& setting, const Input& input, const fs::path& path, const Floor& floor)
+{
+    const auto run = [&](std::vector<std::string> sizes) {
+        std::vector<std::string> args = {setting.converter.string(), "-q", "-f", "lanczos"};
+        for (const std::string& size : sizes) {
+            args.insert(args.end(), {"-s", size});
+        }
+        args.insert(args.end(), {"-o", setting.output.string(), path.string()});
+        return RunProgram(args, kRuns);
+    };
+    const auto report = [&](const std::string& what, const Timing& t) {
+        std::cout << "  " << what << " qvtarvel-convert -f lanczos" << Ms(t.seconds) << "  x floor "
+                  << Ratio(t.seconds / floor.process) << "  peak RSS " << MiB(t.peakMiB) << "  cpu"
+                  << Ms(t.cpuSeconds) << (t.ok ? "" : "  (FAILED)") << "\n";
+    };
+    const Timing small = run({"48"});
+    report("48 px          ", small);
+    const Timing large = run({"256"});
+    report("256 px         ", large);
+    const Timing several = run({"16", "32", "48", "256"});
+    report("16/32/48/256 px", several);
+    std::cout << "  16/32/48/256 px / 256 px alone " << Ratio(several.seconds / large.seconds) << "\n";
+    if (!input.baseline) {
+        return true;
+    }
+    bool met = MeetsTarget(" for -f lanczos", small, floor);
+    const bool together = several.ok && large.ok && several.seconds <= kMaxSeveralSizesRatio * large.seconds;
+    std::cout << "  target for four sizes at once (at most " << kMaxSeveralSizesRatio
+              << " x 256 px alone): " << (together ? "met" : "MISSED") << "\n";
+    return met && together;
+}
+
 // Every single-picture figure of one input; nothing when the floor cannot be
 // timed, else whether its targets are met.
 std::optional<bool> TimeInput(const Setting& setting, const Input& input)
@@ -345,6 +384,7 @@ std::optional<bool> TimeInput(const Setting& setting, const Input& input)
     bool met = TimeNearest(setting, input, path, floor);
     if (floor) {
         met = TimeArea(setting, input, path, *floor) && met;
+        met = TimeLanczos(setting, input, path, *floor) && met;
     }
     return met;
 }
