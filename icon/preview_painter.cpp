@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi_scope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,13 +25,17 @@ std::int32_t NearestHalfEven(double value)
 
 namespace {
 
-// nearest(client / (long / short)); 0 when a side is 0 or less, where the ratio has no finite value.
+// nearest(client / (long / short)), but at least 1 in a client of any size, so
+// that a thin picture keeps the thinnest extent equal margins leave it (1 in an
+// odd client, 2 in an even one) instead of vanishing; 0 when a side is 0 or
+// less, where the ratio has no finite value.
 std::int32_t FittedExtent(std::int32_t longSide, std::int32_t shortSide, std::int32_t client)
 {
     if (longSide <= 0 || shortSide <= 0)
         return 0;
     const double ratio = static_cast<double>(longSide) / static_cast<double>(shortSide);
-    return NearestHalfEven(static_cast<double>(client) / ratio);
+    const std::int32_t extent = NearestHalfEven(static_cast<double>(client) / ratio);
+    return client > 0 ? std::max(extent, std::int32_t{1}) : extent;
 }
 
 // (client - extent) / 2 truncated toward zero, computed without overflow.

@@ -2,8 +2,8 @@
 // The preview's drawing: a picture fitted into a square (or any) client area
 // with its proportions kept, centred between two equal background bands, and
 // stretched by nearest-neighbour sampling. The preview window and the
-// command-line converter both go through FitPicture, so both give the same
-// rows and columns for the same picture and size.
+// command-line converter's window-like icons both go through FitPicture, so
+// both give the same rows and columns for the same picture and size.
 
 #include "picture/raster_bitmap.h"
 #include "platform/gdi_types.h"
@@ -31,8 +31,10 @@ std::int32_t NearestHalfEven(double value);
 //
 // Ratios are doubles and nearest() rounds halves to even, so the drawn extent
 // is clientHeight - 2 * top (or clientWidth - 2 * left), which may be one more
-// than nearest(t). A picture with a side of 0 or less fits into an empty
-// rectangle in the middle (t counts as 0).
+// than nearest(t). A picture is never fitted to nothing: where nearest(t) is 0
+// it counts as 1, so a thin picture takes the 1 row (odd client) or 2 rows
+// (even client) that equal bands leave. A picture with a side of 0 or less
+// fits into an empty rectangle in the middle (t counts as 0).
 struct TPreviewLayout {
     platform::RECT Picture;
     platform::RECT FirstBand;
