@@ -28,7 +28,7 @@ picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const plat
 
 picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter)
 {
-    const platform::RECT where = FittedRect(picture.width, picture.height, size);
+    const platform::RECT where = FittedRect(picture.width, picture.height, size, onWhite);
     return FinishIconPixels(Scale(picture, where.right - where.left, where.bottom - where.top, filter), where, size,
                             onWhite);
 }

@@ -5,6 +5,7 @@
 #include "icon/preview_painter.h"
 #include "platform/nearest_sample.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace convert {
@@ -12,6 +13,24 @@ namespace convert {
 platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size)
 {
     return icon::FitPicture(pictureWidth, pictureHeight, size, size);
+}
+
+platform::RECT OwnFittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size)
+{
+    const std::int64_t longSide = std::max(pictureWidth, pictureHeight);
+    const std::int64_t shortSide = std::min(pictureWidth, pictureHeight);
+    const std::int64_t whole = std::max(size, std::int32_t{0});
+    std::int64_t fitted = 0;
+    if (shortSide > 0 && whole > 0) {
+        // floor(whole * short / long + 1/2), exactly: every term fits in 64 bits for any int32 sides.
+        fitted = std::max<std::int64_t>(1, (2 * whole * shortSide + longSide) / (2 * longSide));
+    }
+    const auto start = static_cast<std::int32_t>((whole - fitted) / 2);
+    const auto end = static_cast<std::int32_t>(start + fitted);
+    if (pictureHeight < pictureWidth || shortSide <= 0) {
+        return {0, start, size, end};
+    }
+    return {start, 0, end, size};
 }
 
 picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter)

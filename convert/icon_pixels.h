@@ -1,6 +1,6 @@
 #pragma once
 // The steps from a picture to the pixels of one N x N icon image: the picture
-// fitted as the preview fits it, scaled (nearest pixel by the blits' rule, area
+// fitted as the preview fits it (or to the nearest pixel), scaled (nearest pixel by the blits' rule, area
 // averaging, or a Lanczos 3 or Mitchell kernel), set on transparent or
 // flattened onto white, and white keyed.
 
@@ -13,8 +13,24 @@ namespace convert {
 
 enum class Filter { Nearest, Area, Lanczos, Mitchell };
 
-// Where the picture goes in a size x size icon: the preview's own fitting.
+// Where the picture goes in a size x size icon made the window's way: the
+// preview's own fitting, with its two equal bands.
 platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size);
+
+// Where the picture goes in a size x size icon of its own transparency: the
+// long side takes all `size` pixels, the short side the nearest whole number
+// to size * short / long (a half rounds up, never less than 1), placed
+// (size - short) / 2 (truncated) from the top or left, so that an odd band
+// pixel goes below or to the right. Empty (in the middle) when a side of the
+// picture is 0 or less.
+platform::RECT OwnFittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size);
+
+// The one or the other fitting.
+inline platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t pictureHeight, std::int32_t size,
+                                 bool onWhite)
+{
+    return onWhite ? FittedRect(pictureWidth, pictureHeight, size) : OwnFittedRect(pictureWidth, pictureHeight, size);
+}
 
 // The whole picture scaled to width x height with `filter`.
 picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter);

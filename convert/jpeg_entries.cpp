@@ -27,7 +27,7 @@ std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<
     std::vector<std::pair<std::int32_t, std::int32_t>> targets;
     std::vector<platform::RECT> places;
     for (const int size : sizes) {
-        const platform::RECT place = FittedRect(input->width, input->height, size);
+        const platform::RECT place = FittedRect(input->width, input->height, size, onWhite);
         if (place.right <= place.left || place.bottom <= place.top) {
             return std::nullopt;
         }
@@ -54,29 +54,6 @@ MadeEntries OnWhite(JpegCaptures& captures, std::span<const int> sizes, Storage 
     });
 }
 
-// Without a background: a JPEG has no transparency of its own, so only the
-// bands beside the picture's own fitting are transparent.
-MadeEntries WithoutBackground(JpegCaptures& captures, std::int32_t width, std::int32_t height,
-                              std::span<const int> sizes, Storage storage)
-{
-    return EntriesOfEachSize(sizes, [&](std::size_t i) -> platform::Expected<IconEntry> {
-        platform::Expected<RgbaImage> pixels = OpaquePixelsOf(*captures[i]);
-        captures[i].reset();
-        if (!pixels) {
-            return platform::Failure{pixels.Diagnostic()};
-        }
-        const platform::RECT r = FittedRect(width, height, sizes[i]);
-        for (std::int32_t y = 0; y < pixels->height; ++y) {
-            for (std::int32_t x = 0; x < pixels->width; ++x) {
-                if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) {
-                    std::fill_n(pixels->Pixel(x, y), 4, 0);
-                }
-            }
-        }
-        return StoreImage(*pixels, storage);
-    });
-}
-
 } // namespace
 
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
@@ -91,15 +68,17 @@ std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::spa
     if (options.filter != Filter::Nearest) {
         return Smoothly(std::move(input), sizes, onWhite, options.filter, options.storage);
     }
+    if (!onWhite) {
+        // The captures are fitted as the preview fits; a picture of its own
+        // transparency is fitted its own way, from the whole picture.
+        return std::nullopt;
+    }
     platform::Expected<JpegCaptures> captures = PaintJpegPreviews(*input, sizes, picture::kWhiteKey);
     if (!captures) {
         return std::nullopt;
     }
-    const std::int32_t width = input->width;
-    const std::int32_t height = input->height;
     input.reset(); // the decoder's memory goes before the icons are made
-    return onWhite ? OnWhite(*captures, sizes, options.storage)
-                   : WithoutBackground(*captures, width, height, sizes, options.storage);
+    return OnWhite(*captures, sizes, options.storage);
 }
 
 } // namespace convert

@@ -1,8 +1,8 @@
 #pragma once
 // A JPEG's icon images made straight from its decoder, with no bitmap of the
 // whole picture: its header read once, then one streamed decode for the way
-// asked for (the window's way or without a background by nearest pixel, or
-// either smoothly: by area, Lanczos 3 or Mitchell).
+// asked for (the window's way by nearest pixel, or either way smoothly: by
+// area, Lanczos 3 or Mitchell).
 
 #include "convert/icon_images.h"
 #include "convert/size_entries.h"
@@ -15,7 +15,8 @@ namespace convert {
 
 // The entries of `path`, one per size; nothing when the picture cannot be
 // streamed (it does not open, its header or data cannot be read, a size would
-// get no pixel of it), which leaves the reason, and the rows a broken file
+// get no pixel of it, or it is asked for by nearest pixel without a
+// background), which leaves the reason, and the rows a broken file
 // still yields, to the window's loader.
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
                                                const IconOptions& options);

@@ -6,6 +6,7 @@
 // routine into a device bitmap of N x N, as the capture would hold it; the
 // loader, the store and the icon are the real elements.
 
+#include "convert/icon_pixels.h"
 #include "elements/bitmap_store.h"
 #include "elements/icon.h"
 #include "elements/picture_stream.h"
@@ -13,6 +14,7 @@
 #include "icon/icon_object.h"
 #include "icon/preview_painter.h"
 #include "picture/ico_format.h"
+#include "picture/picture_loader.h"
 #include "picture/rgba/ico_reader.h"
 #include "picture/rgba/png_reader.h"
 #include "picture/raster_bitmap.h"
@@ -142,7 +144,7 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         {"square.bmp", testsupport::bmp24(20, 20, framed(20, 20)), 256},
         {"indexed.bmp",
          testsupport::bmp8(7, 5, testsupport::DistinctColours(16), [](int x, int y) { return (x + y) % 16; }), 16},
-        {"line.bmp", testsupport::bmp24(500, 1, framed(500, 1)), 48}, // fits into no rows: all white
+        {"line.bmp", testsupport::bmp24(500, 1, framed(500, 1)), 48}, // kept in 2 rows, all white
         {"colours.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 30, 20, pcxPixels), 24},
         {"photo.jpg", testsupport::MakeJpeg(jpeg), 32},
         {"gray.jpeg", testsupport::MakeJpeg(tallGray), 48},
@@ -174,17 +176,26 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
             EXPECT_EQ(OnlyImagePixels(bytes, true), OnlyImagePixels(window, false));
         }
 
-        // The picture's own transparency: the same colours wherever the window's icon is opaque.
-        const auto none =
-            clitest::RunConverter({"-s", std::to_string(c.size), "-b", "none", "--bmp", "-o", converted, picture});
+        // The picture's own transparency, fitted its own way (so its rows are not
+        // the window's): nothing keyed (an icon keeps its own alpha), the bands
+        // beside it transparent.
+        const auto none = clitest::RunConverter(
+            {"-s", std::to_string(c.size), "-b", "none", "-f", "nearest", "--bmp", "-o", converted, picture});
         ASSERT_EQ(none.exitCode, 0) << none.err;
         const std::vector<std::uint8_t> own = OnlyImagePixels(qvtest::ReadFileBytes(converted), false);
-        const std::vector<std::uint8_t> keyed = OnlyImagePixels(window, false);
-        ASSERT_EQ(own.size(), keyed.size());
-        for (std::size_t i = 0; i < keyed.size(); i += 4) {
-            if (keyed[i + 3] == 255) {
-                ASSERT_EQ(std::vector<int>(&own[i], &own[i] + 4), std::vector<int>(&keyed[i], &keyed[i] + 4))
-                    << "pixel " << i / 4 % c.size << ", " << i / 4 / c.size;
+        ASSERT_EQ(own.size(), static_cast<std::size_t>(c.size) * static_cast<std::size_t>(c.size) * 4);
+        const picture::TPictureLoad load = picture::LoadPicture(picture);
+        ASSERT_TRUE(load.Shown());
+        const platform::RECT fitted = convert::OwnFittedRect(load.Bitmap->Width(), load.Bitmap->Height(), c.size);
+        const bool ownAlpha = std::string(c.name).ends_with(".ico");
+        for (int y = 0; y < c.size; ++y) {
+            for (int x = 0; x < c.size; ++x) {
+                const bool inside = x >= fitted.left && x < fitted.right && y >= fitted.top && y < fitted.bottom;
+                if (inside && ownAlpha)
+                    continue;
+                ASSERT_EQ(own[(static_cast<std::size_t>(y) * static_cast<std::size_t>(c.size) + x) * 4 + 3],
+                          inside ? 255 : 0)
+                    << "pixel " << x << ", " << y;
             }
         }
     }
