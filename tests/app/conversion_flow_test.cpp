@@ -179,6 +179,27 @@ TEST_F(ConversionFlow, Choosing64ForA200By100PictureAndSavingWritesIt)
     }
 }
 
+// A banner whose rows round to none still shows: it keeps the 2 rows equal bands leave at 16.
+TEST_F(ConversionFlow, ABannerThinnerThanARowIsPreviewedAndSavedInTwoRows)
+{
+    Drop({Picture("banner.bmp", 400, 10, kBlue)});
+    ChooseSize("16");
+    ASSERT_TRUE(guitest::RunUntil([this] { return CaptureOf(16); }));
+    SetText(*scheme->FolderEdit, folder.path().string());
+    Click(*scheme->SaveButton);
+
+    const ico_test::IcoFile icon = ico_test::ParseIco(qvtest::ReadFileBytes(folder / "banner.ico"));
+    ASSERT_EQ(icon.error, "");
+    ASSERT_EQ(icon.images.size(), 1u);
+    const ico_test::IcoImage& image = icon.images[0];
+    ASSERT_EQ(image.Width(), 16);
+    for (int y = 0; y < 16; ++y) {
+        const bool opaque = y == 7 || y == 8;
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(image.AndBit(x, y), !opaque) << x << "," << y;
+    }
+}
+
 TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
 {
     struct Case {
