@@ -16,10 +16,12 @@ constexpr OptionDeclaration kOptions[] = {
      "transparency); default: see above",
      ReadBackground},
     {'f', "filter", "F", Given::Once,
-     "nearest (default: the window's sampling), area (each\n"
-     "pixel the average of the area it covers; smooth),\n"
-     "lanczos (Lanczos 3; sharp) or mitchell (Mitchell-\n"
-     "Netravali; between area and lanczos)",
+     "nearest (the window's sampling), area (each pixel the\n"
+     "average of the area it covers; smooth), lanczos\n"
+     "(Lanczos 3; sharp) or mitchell (Mitchell-Netravali;\n"
+     "between area and lanczos); default: nearest on white,\n"
+     "lanczos without a background; an enlargement by a\n"
+     "whole number on both axes is by nearest with any F",
      ReadFilter},
     {'\0', "png", "", Given::Once, "store every image PNG-compressed", ReadPng},
     {'\0', "bmp", "", Given::Once,

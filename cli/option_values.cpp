@@ -141,7 +141,12 @@ Outcome ReadBackground(std::string_view name, std::string_view value, Options& o
 
 Outcome ReadFilter(std::string_view name, std::string_view value, Options& options)
 {
-    return ReadWord<convert::Filter>(kFilters, options.icon.filter, name, value);
+    convert::Filter filter{};
+    if (Outcome failure = ReadWord<convert::Filter>(kFilters, filter, name, value)) {
+        return failure;
+    }
+    options.icon.filter = filter;
+    return std::nullopt;
 }
 
 Outcome ReadPng(std::string_view, std::string_view, Options& options)

@@ -13,6 +13,11 @@ bool StoredAsPng(std::int32_t size, Storage storage)
 
 } // namespace
 
+Filter FilterFor(const IconOptions& options, bool onWhite)
+{
+    return options.filter.value_or(onWhite ? Filter::Nearest : Filter::Lanczos);
+}
+
 picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size,
                                     bool onWhite)
 {

@@ -13,6 +13,7 @@
 #include "platform/gdi_types.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace convert {
 
@@ -24,9 +25,14 @@ inline constexpr std::int32_t kPngByDefaultSize = 256;
 
 struct IconOptions {
     Background background = Background::Default;
-    Filter filter = Filter::Nearest;
+    // Unset: each picture takes its way's own filter (FilterFor).
+    std::optional<Filter> filter;
     Storage storage = Storage::Default;
 };
+
+// The filter `options` asks for, or the way's own: nearest pixel on white
+// (the window's sampling, byte for byte), Lanczos 3 without a background.
+Filter FilterFor(const IconOptions& options, bool onWhite);
 
 // The size x size image of `picture` (any size), made the one way or the other.
 picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter);

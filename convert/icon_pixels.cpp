@@ -33,12 +33,21 @@ platform::RECT OwnFittedRect(std::int32_t pictureWidth, std::int32_t pictureHeig
     return {start, 0, end, size};
 }
 
+bool IsWholeEnlargement(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height)
+{
+    return sourceWidth > 0 && sourceHeight > 0 && width >= sourceWidth && height >= sourceHeight &&
+           width % sourceWidth == 0 && height % sourceHeight == 0;
+}
+
 picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter)
 {
     if (width <= 0 || height <= 0 || source.IsEmpty()) {
         return {};
     }
-    switch (filter) {
+    // Enlarged a whole number of times on both axes, each source pixel becomes a
+    // block of its own colour: a smooth kernel would only blur a sprite's edges
+    // (and a 1 x 1 picture stays one colour at every size).
+    switch (IsWholeEnlargement(source.width, source.height, width, height) ? Filter::Nearest : filter) {
     case Filter::Area: return ScaleArea(source, width, height);
     case Filter::Lanczos: return Resample(source, width, height, Kernel::Lanczos3);
     case Filter::Mitchell: return Resample(source, width, height, Kernel::Mitchell);

@@ -32,7 +32,11 @@ inline platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t picture
     return onWhite ? FittedRect(pictureWidth, pictureHeight, size) : OwnFittedRect(pictureWidth, pictureHeight, size);
 }
 
-// The whole picture scaled to width x height with `filter`.
+// Whether width x height is the source a whole number of times on both axes (once included).
+bool IsWholeEnlargement(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height);
+
+// The whole picture scaled to width x height with `filter`; by nearest pixel
+// whatever the filter when that is a whole enlargement.
 picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter);
 
 // A size x size image, fully transparent (0, 0, 0, 0) outside `where`, `scaled` inside.

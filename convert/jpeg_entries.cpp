@@ -31,6 +31,11 @@ std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<
         if (place.right <= place.left || place.bottom <= place.top) {
             return std::nullopt;
         }
+        // A whole enlargement goes by nearest pixel, which the streamed scalers
+        // do not do: so small a picture is read whole instead.
+        if (IsWholeEnlargement(input->width, input->height, place.right - place.left, place.bottom - place.top)) {
+            return std::nullopt;
+        }
         places.push_back(place);
         targets.emplace_back(place.right - place.left, place.bottom - place.top);
     }
@@ -65,8 +70,9 @@ std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::spa
     }
     std::unique_ptr<JpegInput> input = std::move(*opened);
     const bool onWhite = options.background != Background::None;
-    if (options.filter != Filter::Nearest) {
-        return Smoothly(std::move(input), sizes, onWhite, options.filter, options.storage);
+    const Filter filter = FilterFor(options, onWhite);
+    if (filter != Filter::Nearest) {
+        return Smoothly(std::move(input), sizes, onWhite, filter, options.storage);
     }
     if (!onWhite) {
         // The captures are fitted as the preview fits; a picture of its own

@@ -65,7 +65,7 @@ platform::UniqueIcon WindowIconAtSize(picture::TRasterBitmap& picture, int size)
 MadeEntries FromPixels(const RgbaImage& picture, std::span<const int> sizes, bool onWhite, const IconOptions& options)
 {
     return EntriesOfEachSize(sizes, [&](std::size_t i) {
-        return convert::StoreImage(convert::IconPixels(picture, sizes[i], onWhite, options.filter), options.storage);
+        return convert::StoreImage(convert::IconPixels(picture, sizes[i], onWhite, convert::FilterFor(options, onWhite)), options.storage);
     });
 }
 
@@ -73,7 +73,7 @@ MadeEntries FromPixels(const RgbaImage& picture, std::span<const int> sizes, boo
 MadeEntries FromWindowPicture(picture::TRasterBitmap& bitmap, std::span<const int> sizes, bool onWhite,
                               const IconOptions& options)
 {
-    if (onWhite && options.filter == Filter::Nearest) {
+    if (onWhite && convert::FilterFor(options, onWhite) == Filter::Nearest) {
         return WindowIconsOfEachSize(sizes, options.storage,
                                      [&](std::size_t index) { return WindowIconAtSize(bitmap, sizes[index]); });
     }
@@ -93,7 +93,7 @@ MadeEntries FromIconImages(const std::vector<RgbaImage>& images, std::span<const
         if (best == nullptr) {
             return platform::Failure{};
         }
-        return convert::StoreImage(convert::IconPixels(*best, sizes[i], onWhite, options.filter), options.storage);
+        return convert::StoreImage(convert::IconPixels(*best, sizes[i], onWhite, convert::FilterFor(options, onWhite)), options.storage);
     });
 }
 

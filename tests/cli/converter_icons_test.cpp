@@ -272,6 +272,113 @@ TEST_F(ConverterIcons, KernelScalingMatchesAFloat64Reference)
     }
 }
 
+// A 1024-pixel logo on transparency: a blue disc with an orange one inside,
+// every edge antialiased by the part of the pixel it covers (4 x 4 samples).
+Bytes AntialiasedLogo()
+{
+    constexpr int kSide = 1024, kSamples = 4;
+    const struct {
+        double radius;
+        std::uint8_t r, g, b;
+    } discs[] = {{440.5, 30, 120, 200}, {210.25, 250, 180, 20}};
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(std::size_t{kSide} * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            // Premultiplied sums over the samples: the inner disc covers the outer one.
+            double sum[4] = {};
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double dx = x + (sx + 0.5) / kSamples - kSide / 2.0;
+                    const double dy = y + (sy + 0.5) / kSamples - kSide / 2.0;
+                    const double distance = std::sqrt(dx * dx + dy * dy);
+                    const auto& disc = distance < discs[1].radius ? discs[1] : discs[0];
+                    if (distance < discs[0].radius) {
+                        sum[0] += disc.r, sum[1] += disc.g, sum[2] += disc.b, sum[3] += 255;
+                    }
+                }
+            const double alpha = sum[3] / (kSamples * kSamples);
+            for (int c = 0; c < 3; ++c)
+                rgba.push_back(alpha == 0 ? 0 : static_cast<std::uint8_t>(std::lround(sum[c] / sum[3] * 255)));
+            rgba.push_back(static_cast<std::uint8_t>(std::lround(alpha)));
+        }
+    return testsupport::MakePng(kSide, kSide, rgba);
+}
+
+// A PNG converted with no option at all is scaled with Lanczos 3: the logo's
+// 32-pixel image, as Pillow reads it back, against the float64 reference.
+TEST_F(ConverterIcons, ALogoWithNoOptionsIsScaledByLanczos)
+{
+    const std::string logo = temp.WriteFile("logo.png", AntialiasedLogo());
+    const auto run = RunConverter({logo});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Bytes bytes = qvtest::ReadFileBytes(temp / "logo.ico");
+    ASSERT_GE(bytes.size(), 6u + 16u);
+    picture::ICONDIRENTRY entry{};
+    std::memcpy(&entry, bytes.data() + 6, sizeof entry);
+    const qvtest::PilImage pil =
+        qvtest::RunPilScript("pil_icon_reference.py", {temp / "logo.ico", std::to_string(entry.dwImageOffset)}, 4);
+    ASSERT_EQ(pil.status, qvtest::PilImage::Status::Decoded) << pil.message;
+    ASSERT_EQ(pil.width, 32);
+    ASSERT_EQ(pil.height, 32);
+    RgbaImage icon;
+    icon.width = pil.width;
+    icon.height = pil.height;
+    icon.pixels = pil.pixels;
+    ExpectNear(Reference{"resample_reference.py", 0.3, 2, "lanczos"}, icon, 0, 0, 32, 32, logo);
+}
+
+// Enlarged a whole number of times on both axes, a picture becomes blocks of
+// its own pixels with the smooth default too (a JPEG included, whose streamed
+// scalers have no nearest pixel); a 1 x 1 picture, in either way, one colour.
+TEST_F(ConverterIcons, WholeEnlargementsAreBlocksOfThePicturesPixels)
+{
+    std::vector<std::uint8_t> sprite;
+    for (int i = 0; i < 16 * 16; ++i)
+        sprite.insert(sprite.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % 16 * 16),
+                                     static_cast<std::uint8_t>(i % 3 ? 255 : 0),
+                                     static_cast<std::uint8_t>(i % 5 ? 255 : 100)});
+    temp.WriteFile("sprite.png", testsupport::MakePng(16, 16, sprite));
+    testsupport::JpegSpec spec;
+    spec.width = 16;
+    spec.height = 12;
+    temp.WriteFile("small.jpg", testsupport::MakeJpeg(spec));
+    temp.WriteFile("dot.png", testsupport::MakePng(1, 1, {200, 100, 50, 160}));
+    temp.WriteFile("dot.bmp", testsupport::bmp24(1, 1, [](int, int) { return platform::RGB(200, 100, 50); }));
+    const struct {
+        const char* picture;
+        std::vector<std::string> options;
+        int size, top, block; // the fitted picture starts at row `top`; each source pixel is block x block
+    } cases[] = {
+        {"sprite.png", {}, 256, 0, 16},
+        {"sprite.png", {"-f", "mitchell"}, 48, 0, 3},
+        {"small.jpg", {"-b", "none"}, 64, 8, 4},
+        {"small.jpg", {"-f", "lanczos"}, 32, 4, 2},
+        {"dot.png", {}, 16, 0, 16},
+        {"dot.png", {}, 48, 0, 48},
+        {"dot.png", {}, 256, 0, 256},
+        {"dot.bmp", {}, 16, 0, 16},
+        {"dot.bmp", {}, 48, 0, 48},
+        {"dot.bmp", {}, 256, 0, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " at " + std::to_string(c.size));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-s", std::to_string(c.size), "-o", temp / "big.ico", temp / c.picture});
+        const auto run = RunConverter(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<RgbaImage> images = ReadBack(temp / "big.ico");
+        ASSERT_EQ(images.size(), 1u);
+        const RgbaImage& icon = images[0];
+        bool blocks = true;
+        for (int y = c.top; y < c.size - c.top && blocks; ++y)
+            for (int x = 0; x < c.size && blocks; ++x)
+                blocks = At(icon, x, y) == At(icon, x - x % c.block, y - (y - c.top) % c.block);
+        EXPECT_TRUE(blocks);
+        EXPECT_NE(At(icon, 0, c.top) & 0xFF, 0u) << "a transparent picture";
+    }
+}
+
 // An icon file of one solid-coloured image per size, the colour telling which.
 std::string IconOfSizes(const qvtest::TempFolder& temp, const std::vector<int>& sizes)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,14 @@ TEST(CliOptions, WaysFiltersAndStorage)
     const struct {
         std::vector<std::string> arguments;
         Background background;
-        Filter filter;
+        std::optional<Filter> filter; // unset: the way's own, chosen per picture
         Storage storage;
     } cases[] = {
-        {{"a.png"}, Background::Default, Filter::Nearest, Storage::Default},
+        {{"a.png"}, Background::Default, std::nullopt, Storage::Default},
         {{"-b", "none", "-f", "area", "a.png"}, Background::None, Filter::Area, Storage::Default},
         {{"--background=white", "--filter", "nearest", "--png", "a.png"}, Background::White, Filter::Nearest,
          Storage::Png},
-        {{"--bmp", "--back", "none", "a.png"}, Background::None, Filter::Nearest, Storage::Bmp},
+        {{"--bmp", "--back", "none", "a.png"}, Background::None, std::nullopt, Storage::Bmp},
         {{"-f", "lanczos", "a.png"}, Background::Default, Filter::Lanczos, Storage::Default},
         {{"--filter=mitchell", "a.jpg"}, Background::Default, Filter::Mitchell, Storage::Default},
     };
