@@ -25,9 +25,11 @@ AreaScaler::Overlaps AreaScaler::OverlapsOf(std::int32_t sourceLength, std::int3
     return overlaps;
 }
 
-AreaScaler::AreaScaler(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height)
+AreaScaler::AreaScaler(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height,
+                       Light light)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
-      columns_(OverlapsOf(sourceWidth, width)), rows_(OverlapsOf(sourceHeight, height))
+      columns_(OverlapsOf(sourceWidth, width)), rows_(OverlapsOf(sourceHeight, height)),
+      linear_(light == Light::Linear ? LinearLightTable().data() : nullptr)
 {
     row_.assign(static_cast<std::size_t>(width) * 4, 0.0);
     sums_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0.0);
@@ -39,7 +41,7 @@ void AreaScaler::AddRow(std::int32_t y, const std::uint8_t* rgba)
     for (std::int32_t x = 0; x < sourceWidth_; ++x) {
         const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(x);
         const double alpha = p[3];
-        const double r = p[0] * alpha / 255.0, g = p[1] * alpha / 255.0, b = p[2] * alpha / 255.0;
+        const double r = Premultiplied(p[0], alpha), g = Premultiplied(p[1], alpha), b = Premultiplied(p[2], alpha);
         const auto s = static_cast<std::size_t>(x);
         for (std::size_t k = columns_.starts[s]; k < columns_.starts[s + 1]; ++k) {
             const Weight& w = columns_.weights[k];
@@ -59,13 +61,15 @@ void AreaScaler::AddOpaqueRow(std::int32_t y, const std::uint8_t* rgb, int bytes
     const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
     for (std::int32_t x = 0; x < sourceWidth_; ++x) {
         const std::uint8_t* p = rgb + static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(x);
+        const double r = Premultiplied(p[red], 255.0), g = Premultiplied(p[1], 255.0),
+                     b = Premultiplied(p[blue], 255.0);
         const auto s = static_cast<std::size_t>(x);
         for (std::size_t k = columns_.starts[s]; k < columns_.starts[s + 1]; ++k) {
             const Weight& w = columns_.weights[k];
             double* out = &row_[4 * static_cast<std::size_t>(w.index)];
-            out[0] += p[red] * w.weight;
-            out[1] += p[1] * w.weight;
-            out[2] += p[blue] * w.weight;
+            out[0] += r * w.weight;
+            out[1] += g * w.weight;
+            out[2] += b * w.weight;
             out[3] += 255.0 * w.weight;
         }
     }
@@ -99,6 +103,10 @@ picture::RgbaImage AreaScaler::Result() const
         image.pixels[i + 3] = static_cast<std::uint8_t>(std::clamp(a, 0L, 255L));
         for (int c = 0; c < 3; ++c) {
             // Back to straight alpha from the premultiplied mean.
+            if (linear_ != nullptr) {
+                image.pixels[i + c] = alpha > 0 ? SrgbOfLinear(static_cast<float>(sums_[i + c] / alpha)) : 0;
+                continue;
+            }
             const double value = alpha > 0 ? sums_[i + c] * 255.0 / alpha : 0.0;
             image.pixels[i + c] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
         }
@@ -106,9 +114,9 @@ picture::RgbaImage AreaScaler::Result() const
     return image;
 }
 
-picture::RgbaImage ScaleArea(const picture::RgbaImage& source, std::int32_t width, std::int32_t height)
+picture::RgbaImage ScaleArea(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Light light)
 {
-    AreaScaler scaler(source.width, source.height, width, height);
+    AreaScaler scaler(source.width, source.height, width, height, light);
     for (std::int32_t y = 0; y < source.height; ++y) {
         scaler.AddRow(y, source.Pixel(0, y));
     }

@@ -31,11 +31,12 @@ picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const plat
     return image;
 }
 
-picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter)
+picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter,
+                              Light light)
 {
     const platform::RECT where = FittedRect(picture.width, picture.height, size, onWhite);
-    return FinishIconPixels(Scale(picture, where.right - where.left, where.bottom - where.top, filter), where, size,
-                            onWhite);
+    return FinishIconPixels(Scale(picture, where.right - where.left, where.bottom - where.top, filter, light), where,
+                            size, onWhite);
 }
 
 platform::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage)

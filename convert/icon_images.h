@@ -28,14 +28,23 @@ struct IconOptions {
     // Unset: each picture takes its way's own filter (FilterFor).
     std::optional<Filter> filter;
     Storage storage = Storage::Default;
+    // Smooth filters average in linear light (nearest pixel averages nothing).
+    bool linear = false;
 };
+
+// Where `options` has the smooth filters average colour.
+inline Light LightFor(const IconOptions& options)
+{
+    return options.linear ? Light::Linear : Light::Srgb;
+}
 
 // The filter `options` asks for, or the way's own: nearest pixel on white
 // (the window's sampling, byte for byte), Lanczos 3 without a background.
 Filter FilterFor(const IconOptions& options, bool onWhite);
 
 // The size x size image of `picture` (any size), made the one way or the other.
-picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter);
+picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter,
+                              Light light = Light::Srgb);
 
 // A picture already scaled to `where` (its FittedRect in size x size), finished the one way or the other.
 picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size,

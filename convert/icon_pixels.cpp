@@ -39,7 +39,8 @@ bool IsWholeEnlargement(std::int32_t sourceWidth, std::int32_t sourceHeight, std
            width % sourceWidth == 0 && height % sourceHeight == 0;
 }
 
-picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter)
+picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter,
+                         Light light)
 {
     if (width <= 0 || height <= 0 || source.IsEmpty()) {
         return {};
@@ -48,9 +49,9 @@ picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, s
     // block of its own colour: a smooth kernel would only blur a sprite's edges
     // (and a 1 x 1 picture stays one colour at every size).
     switch (IsWholeEnlargement(source.width, source.height, width, height) ? Filter::Nearest : filter) {
-    case Filter::Area: return ScaleArea(source, width, height);
-    case Filter::Lanczos: return Resample(source, width, height, Kernel::Lanczos3);
-    case Filter::Mitchell: return Resample(source, width, height, Kernel::Mitchell);
+    case Filter::Area: return ScaleArea(source, width, height, light);
+    case Filter::Lanczos: return Resample(source, width, height, Kernel::Lanczos3, light);
+    case Filter::Mitchell: return Resample(source, width, height, Kernel::Mitchell, light);
     case Filter::Nearest: break;
     }
     picture::RgbaImage image;

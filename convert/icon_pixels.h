@@ -4,6 +4,7 @@
 // averaging, or a Lanczos 3 or Mitchell kernel), set on transparent or
 // flattened onto white, and white keyed.
 
+#include "convert/linear_light.h"
 #include "picture/rgba/rgba_image.h"
 #include "platform/gdi_types.h"
 
@@ -37,7 +38,8 @@ bool IsWholeEnlargement(std::int32_t sourceWidth, std::int32_t sourceHeight, std
 
 // The whole picture scaled to width x height with `filter`; by nearest pixel
 // whatever the filter when that is a whole enlargement.
-picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter);
+picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Filter filter,
+                         Light light = Light::Srgb);
 
 // A size x size image, fully transparent (0, 0, 0, 0) outside `where`, `scaled` inside.
 picture::RgbaImage Place(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size);

@@ -23,14 +23,14 @@ std::int64_t ScaledSide(std::int64_t side, int eighths)
 
 using Scaler = std::variant<AreaScaler, Resampler>;
 
-Scaler ScalerFor(Filter filter, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+Scaler ScalerFor(Filter filter, Light light, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
                  std::int32_t height)
 {
     if (filter == Filter::Lanczos || filter == Filter::Mitchell) {
         const Kernel kernel = filter == Filter::Lanczos ? Kernel::Lanczos3 : Kernel::Mitchell;
-        return Resampler(kernel, sourceWidth, sourceHeight, width, height);
+        return Resampler(kernel, sourceWidth, sourceHeight, width, height, light);
     }
-    return AreaScaler(sourceWidth, sourceHeight, width, height);
+    return AreaScaler(sourceWidth, sourceHeight, width, height, light);
 }
 
 } // namespace
@@ -52,7 +52,8 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
 }
 
 platform::Expected<std::vector<picture::RgbaImage>>
-ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter)
+ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter,
+                  Light light)
 {
     TJpegDecompression& jpeg = input.jpeg;
     jpeg_decompress_struct& info = *jpeg.Info();
@@ -71,7 +72,7 @@ ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std:
     const auto height = static_cast<std::int32_t>(info.output_height);
     std::vector<Scaler> scalers;
     for (const auto& [w, h] : targets) {
-        scalers.push_back(ScalerFor(filter, width, height, w, h));
+        scalers.push_back(ScalerFor(filter, light, width, height, w, h));
     }
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(info.output_components));
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);

@@ -8,6 +8,7 @@
 
 #include "convert/icon_pixels.h"
 #include "convert/jpeg_input.h"
+#include "convert/linear_light.h"
 #include "platform/result.h"
 #include "picture/rgba/rgba_image.h"
 
@@ -28,8 +29,11 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
                     std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
 // The picture of `input` decoded and scaled with `filter` (any but Nearest)
-// to each of `targets` (width, height, each positive), in order.
+// to each of `targets` (width, height, each positive), in order; in linear
+// light the DCT reduction stays as it is and only the smooth scaling after it
+// decodes sRGB.
 platform::Expected<std::vector<picture::RgbaImage>>
-ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter);
+ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter,
+                  Light light = Light::Srgb);
 
 } // namespace convert

@@ -22,7 +22,7 @@ using picture::RgbaImage;
 
 // Every size scaled with `filter` from one decode, at the DCT scale the largest allows.
 std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<const int> sizes, bool onWhite,
-                                    Filter filter, Storage storage)
+                                    Filter filter, Light light, Storage storage)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> targets;
     std::vector<platform::RECT> places;
@@ -39,7 +39,7 @@ std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<
         places.push_back(place);
         targets.emplace_back(place.right - place.left, place.bottom - place.top);
     }
-    const platform::Expected<std::vector<RgbaImage>> scaled = ScaleJpegSmoothly(*input, targets, filter);
+    const platform::Expected<std::vector<RgbaImage>> scaled = ScaleJpegSmoothly(*input, targets, filter, light);
     if (!scaled) {
         return std::nullopt;
     }
@@ -72,7 +72,7 @@ std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::spa
     const bool onWhite = options.background != Background::None;
     const Filter filter = FilterFor(options, onWhite);
     if (filter != Filter::Nearest) {
-        return Smoothly(std::move(input), sizes, onWhite, filter, options.storage);
+        return Smoothly(std::move(input), sizes, onWhite, filter, LightFor(options), options.storage);
     }
     if (!onWhite) {
         // The captures are fitted as the preview fits; a picture of its own

@@ -65,7 +65,9 @@ platform::UniqueIcon WindowIconAtSize(picture::TRasterBitmap& picture, int size)
 MadeEntries FromPixels(const RgbaImage& picture, std::span<const int> sizes, bool onWhite, const IconOptions& options)
 {
     return EntriesOfEachSize(sizes, [&](std::size_t i) {
-        return convert::StoreImage(convert::IconPixels(picture, sizes[i], onWhite, convert::FilterFor(options, onWhite)), options.storage);
+        return convert::StoreImage(convert::IconPixels(picture, sizes[i], onWhite, convert::FilterFor(options, onWhite),
+                                                       convert::LightFor(options)),
+                                   options.storage);
     });
 }
 
@@ -93,7 +95,9 @@ MadeEntries FromIconImages(const std::vector<RgbaImage>& images, std::span<const
         if (best == nullptr) {
             return platform::Failure{};
         }
-        return convert::StoreImage(convert::IconPixels(*best, sizes[i], onWhite, convert::FilterFor(options, onWhite)), options.storage);
+        return convert::StoreImage(convert::IconPixels(*best, sizes[i], onWhite, convert::FilterFor(options, onWhite),
+                                                       convert::LightFor(options)),
+                                   options.storage);
     });
 }
 

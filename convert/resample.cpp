@@ -90,9 +90,10 @@ AxisWeights WeightsOf(Kernel kernel, std::int32_t sourceLength, std::int32_t len
 }
 
 Resampler::Resampler(Kernel kernel, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
-                     std::int32_t height)
+                     std::int32_t height, Light light)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
-      columns_(WeightsOf(kernel, sourceWidth, width)), rows_(WeightsOf(kernel, sourceHeight, height))
+      columns_(WeightsOf(kernel, sourceWidth, width)), rows_(WeightsOf(kernel, sourceHeight, height)),
+      linear_(light == Light::Linear ? LinearLightTable().data() : nullptr)
 {
     row_.assign(static_cast<std::size_t>(sourceWidth) * 4, 0.0f);
     across_.assign(static_cast<std::size_t>(sourceHeight) * static_cast<std::size_t>(width) * 4, 0.0f);
@@ -103,7 +104,8 @@ void Resampler::AddRow(std::int32_t y, const std::uint8_t* rgba)
     for (std::size_t i = 0; i < row_.size(); i += 4) {
         const float alpha = rgba[i + 3];
         for (std::size_t c = 0; c < 3; ++c) {
-            row_[i + c] = static_cast<float>(rgba[i + c]) * alpha / 255.0f;
+            row_[i + c] = linear_ != nullptr ? linear_[rgba[i + c]] * alpha
+                                             : static_cast<float>(rgba[i + c]) * alpha / 255.0f;
         }
         row_[i + 3] = alpha;
     }
@@ -116,9 +118,10 @@ void Resampler::AddOpaqueRow(std::int32_t y, const std::uint8_t* rgb, int bytesP
     for (std::int32_t x = 0; x < sourceWidth_; ++x) {
         const std::uint8_t* p = rgb + static_cast<std::size_t>(bytesPerPixel) * static_cast<std::size_t>(x);
         float* out = &row_[4 * static_cast<std::size_t>(x)];
-        out[0] = p[red];
-        out[1] = p[1];
-        out[2] = p[blue];
+        const std::uint8_t rgbValues[3] = {p[red], p[1], p[blue]};
+        for (std::size_t c = 0; c < 3; ++c) {
+            out[c] = linear_ != nullptr ? linear_[rgbValues[c]] * 255.0f : static_cast<float>(rgbValues[c]);
+        }
         out[3] = 255.0f;
     }
     Across(y);
@@ -162,23 +165,36 @@ picture::RgbaImage Resampler::Result() const
                 sums[x] += weight * source[x];
             }
         }
-        std::uint8_t* out = &image.pixels[i * stride];
         for (std::size_t x = 0; x < stride; x += 4) {
-            const std::uint8_t alpha = RoundedClamped(sums[x + 3], 255);
-            out[x + 3] = alpha;
-            for (std::size_t c = 0; c < 3; ++c) {
-                // Straight colour from the premultiplied one, rounded to nearest.
-                const unsigned premultiplied = RoundedClamped(sums[x + c], alpha);
-                out[x + c] = alpha == 0 ? 0 : static_cast<std::uint8_t>((premultiplied * 510 + alpha) / (2u * alpha));
-            }
+            StorePixel(&sums[x], &image.pixels[i * stride + x]);
         }
     }
     return image;
 }
 
-picture::RgbaImage Resample(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Kernel kernel)
+// One pixel of the result from its premultiplied sums.
+void Resampler::StorePixel(const float* sums, std::uint8_t* out) const
 {
-    Resampler resampler(kernel, source.width, source.height, width, height);
+    const std::uint8_t alpha = RoundedClamped(sums[3], 255);
+    out[3] = alpha;
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (alpha == 0) {
+            out[c] = 0;
+        } else if (linear_ != nullptr) {
+            // Linear light has no 8-bit premultiplied step: the straight colour is encoded as it is.
+            out[c] = SrgbOfLinear(sums[c] / sums[3]);
+        } else {
+            // Straight colour from the premultiplied one, rounded to nearest.
+            const unsigned premultiplied = RoundedClamped(sums[c], alpha);
+            out[c] = static_cast<std::uint8_t>((premultiplied * 510 + alpha) / (2u * alpha));
+        }
+    }
+}
+
+picture::RgbaImage Resample(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Kernel kernel,
+                            Light light)
+{
+    Resampler resampler(kernel, source.width, source.height, width, height, light);
     for (std::int32_t y = 0; y < source.height; ++y) {
         resampler.AddRow(y, source.Pixel(0, y));
     }

@@ -11,7 +11,11 @@
 // down. Values are alpha-premultiplied floats from start to end, unclamped
 // between the two passes so ringing neither bands nor clips, and rounded only
 // when the result is made: alpha clamped to 0..255, each colour to 0..alpha.
+// In linear light each colour is decoded before it is premultiplied, and the
+// straight colour of the result (premultiplied over unrounded alpha, clamped
+// to 0..1) is encoded back.
 
+#include "convert/linear_light.h"
 #include "picture/rgba/rgba_image.h"
 
 #include <cstdint>
@@ -41,7 +45,7 @@ class Resampler {
 public:
     // All sizes positive.
     Resampler(Kernel kernel, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
-              std::int32_t height);
+              std::int32_t height, Light light = Light::Srgb);
 
     // Source row `y` (RGBA, straight alpha, sourceWidth pixels); each row once.
     void AddRow(std::int32_t y, const std::uint8_t* rgba);
@@ -53,15 +57,18 @@ public:
 
 private:
     void Across(std::int32_t y);
+    void StorePixel(const float* sums, std::uint8_t* out) const;
 
     std::int32_t sourceWidth_, sourceHeight_, width_, height_;
     AxisWeights columns_;
     AxisWeights rows_;
+    const float* linear_; // the sRGB decoding table in linear light, else null
     std::vector<float> row_;    // the current source row, premultiplied
     std::vector<float> across_; // every source row scaled across: sourceHeight x width x 4
 };
 
 // One whole picture scaled to width x height.
-picture::RgbaImage Resample(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Kernel kernel);
+picture::RgbaImage Resample(const picture::RgbaImage& source, std::int32_t width, std::int32_t height, Kernel kernel,
+                            Light light = Light::Srgb);
 
 } // namespace convert

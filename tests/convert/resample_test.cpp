@@ -1,8 +1,10 @@
 // The Lanczos 3 and Mitchell kernels: their values, what the weights keep
 // (flat colour, the picture itself at its own size, transparent colour out),
-// the result against a float64 implementation of the definition, and a JPEG's
-// rows going through the same kernel.
+// the result against a float64 implementation of the definition (in linear
+// light too, area averaging included), and a JPEG's rows going through the
+// same kernel.
 
+#include "convert/area_scaler.h"
 #include "convert/jpeg_area.h"
 #include "convert/resample.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -18,6 +20,7 @@
 namespace {
 
 using convert::Kernel;
+using convert::Light;
 using picture::RgbaImage;
 
 const char* NameOf(Kernel kernel)
@@ -154,25 +157,27 @@ std::string WriteRows(const qvtest::TempFolder& temp, const RgbaImage& image)
     return path;
 }
 
+struct ReferenceCase {
+    const char* name;
+    std::int32_t sourceWidth, sourceHeight, width, height;
+};
+const ReferenceCase kReferenceCases[] = {
+    {"halved", 64, 48, 32, 24},
+    {"by 2.08", 100, 75, 48, 36},
+    {"by 6.06 and by 6.5", 97, 13, 16, 2},
+    {"enlarged by 3.33", 12, 9, 40, 30},
+    {"narrowed and heightened", 50, 20, 16, 48},
+    {"one pixel wide", 1, 20, 1, 7},
+    {"one pixel high, widened", 3, 1, 8, 1},
+    {"one pixel to many", 1, 1, 4, 4},
+    {"to one pixel", 9, 7, 1, 1},
+};
+
 TEST(ResampleKernels, MatchesAFloat64ImplementationOfTheDefinition)
 {
     const qvtest::TempFolder temp("resample");
-    const struct {
-        const char* name;
-        std::int32_t sourceWidth, sourceHeight, width, height;
-    } cases[] = {
-        {"halved", 64, 48, 32, 24},
-        {"by 2.08", 100, 75, 48, 36},
-        {"by 6.06 and by 6.5", 97, 13, 16, 2},
-        {"enlarged by 3.33", 12, 9, 40, 30},
-        {"narrowed and heightened", 50, 20, 16, 48},
-        {"one pixel wide", 1, 20, 1, 7},
-        {"one pixel high, widened", 3, 1, 8, 1},
-        {"one pixel to many", 1, 1, 4, 4},
-        {"to one pixel", 9, 7, 1, 1},
-    };
     for (const Kernel kernel : {Kernel::Lanczos3, Kernel::Mitchell})
-        for (const auto& c : cases) {
+        for (const auto& c : kReferenceCases) {
             SCOPED_TRACE(std::string(NameOf(kernel)) + ", " + c.name);
             const RgbaImage source = Mixed(c.sourceWidth, c.sourceHeight);
             const qvtest::PilImage reference = qvtest::RunPilScript(
@@ -199,6 +204,56 @@ TEST(ResampleKernels, MatchesAFloat64ImplementationOfTheDefinition)
         }
 }
 
+// The reference gives straight colour in linear light; both are compared as
+// premultiplied 8-bit values, where a colour under almost no alpha counts for little.
+TEST(ResampleKernels, LinearLightMatchesAFloat64ImplementationOfTheDefinition)
+{
+    const qvtest::TempFolder temp("resample-linear");
+    const auto area = [](const RgbaImage& source, std::int32_t width, std::int32_t height) {
+        return convert::ScaleArea(source, width, height, Light::Linear);
+    };
+    const auto lanczos = [](const RgbaImage& source, std::int32_t width, std::int32_t height) {
+        return convert::Resample(source, width, height, Kernel::Lanczos3, Light::Linear);
+    };
+    const auto mitchell = [](const RgbaImage& source, std::int32_t width, std::int32_t height) {
+        return convert::Resample(source, width, height, Kernel::Mitchell, Light::Linear);
+    };
+    const struct {
+        const char* name;
+        RgbaImage (*scale)(const RgbaImage&, std::int32_t, std::int32_t);
+    } filters[] = {{"lanczos", lanczos}, {"mitchell", mitchell}, {"area", area}};
+    const auto premultiplied = [](const std::uint8_t* pixels, std::size_t i) {
+        const int alpha = pixels[i | 3];
+        return (i & 3) == 3 ? alpha : (pixels[i] * alpha + 127) / 255;
+    };
+    for (const auto& f : filters)
+        for (const auto& c : kReferenceCases) {
+            SCOPED_TRACE(std::string(f.name) + ", " + c.name);
+            const RgbaImage source = Mixed(c.sourceWidth, c.sourceHeight);
+            const qvtest::PilImage reference = qvtest::RunPilScript(
+                "resample_reference.py",
+                {WriteRows(temp, source), std::to_string(c.width), std::to_string(c.height), f.name, "linear"}, 4);
+            if (reference.status == qvtest::PilImage::Status::Unavailable)
+                GTEST_SKIP() << "no reference: " << reference.message;
+            ASSERT_EQ(reference.status, qvtest::PilImage::Status::Decoded) << reference.message;
+            ASSERT_EQ(reference.width, c.width);
+            ASSERT_EQ(reference.height, c.height);
+
+            const RgbaImage ours = f.scale(source, c.width, c.height);
+            ASSERT_EQ(ours.pixels.size(), reference.pixels.size());
+            double sum = 0;
+            int largest = 0;
+            for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+                const int difference =
+                    std::abs(premultiplied(ours.pixels.data(), i) - premultiplied(reference.pixels.data(), i));
+                sum += difference;
+                largest = std::max(largest, difference);
+            }
+            EXPECT_LE(largest, 3);
+            EXPECT_LT(sum / static_cast<double>(ours.pixels.size()), 0.5);
+        }
+}
+
 TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
 {
     // 40 x 30 to 16 x 12 is below three times the size at any DCT reduction, so
@@ -220,19 +275,21 @@ TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
     const qvtest::TempFolder temp("resample-jpeg");
     const std::string path = temp.WriteFile("p.jpg", jpeg);
     const std::pair<std::int32_t, std::int32_t> targets[] = {{16, 12}, {40, 30}};
-    for (const auto& [filter, kernel] : {std::pair{convert::Filter::Lanczos, Kernel::Lanczos3},
-                                         std::pair{convert::Filter::Mitchell, Kernel::Mitchell}}) {
-        SCOPED_TRACE(NameOf(kernel));
-        auto input = convert::OpenJpeg(path);
-        ASSERT_TRUE(input) << input.Diagnostic();
-        const auto scaled = convert::ScaleJpegSmoothly(**input, targets, filter);
-        ASSERT_TRUE(scaled) << scaled.Diagnostic();
-        ASSERT_EQ(scaled->size(), 2u);
-        for (std::size_t i = 0; i < 2; ++i) {
-            const RgbaImage expected = convert::Resample(whole, targets[i].first, targets[i].second, kernel);
-            EXPECT_EQ((*scaled)[i].pixels, expected.pixels) << targets[i].first << " x " << targets[i].second;
+    for (const Light light : {Light::Srgb, Light::Linear})
+        for (const auto& [filter, kernel] : {std::pair{convert::Filter::Lanczos, Kernel::Lanczos3},
+                                             std::pair{convert::Filter::Mitchell, Kernel::Mitchell}}) {
+            SCOPED_TRACE(std::string(NameOf(kernel)) + (light == Light::Linear ? " in linear light" : ""));
+            auto input = convert::OpenJpeg(path);
+            ASSERT_TRUE(input) << input.Diagnostic();
+            const auto scaled = convert::ScaleJpegSmoothly(**input, targets, filter, light);
+            ASSERT_TRUE(scaled) << scaled.Diagnostic();
+            ASSERT_EQ(scaled->size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                const RgbaImage expected =
+                    convert::Resample(whole, targets[i].first, targets[i].second, kernel, light);
+                EXPECT_EQ((*scaled)[i].pixels, expected.pixels) << targets[i].first << " x " << targets[i].second;
+            }
         }
-    }
 }
 
 } // namespace
