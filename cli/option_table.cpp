@@ -23,6 +23,11 @@ constexpr OptionDeclaration kOptions[] = {
      "lanczos without a background; an enlargement by a\n"
      "whole number on both axes is by nearest with any F",
      ReadFilter},
+    {'\0', "linear", "", Given::Once,
+     "average in linear light (sRGB decoded, then encoded\n"
+     "back): thin light lines stay bright; for area, lanczos\n"
+     "and mitchell (nearest averages nothing: no change)",
+     ReadLinear},
     {'\0', "png", "", Given::Once, "store every image PNG-compressed", ReadPng},
     {'\0', "bmp", "", Given::Once,
      "store every image in the classic layout (as the window)\n"

@@ -149,6 +149,12 @@ Outcome ReadFilter(std::string_view name, std::string_view value, Options& optio
     return std::nullopt;
 }
 
+Outcome ReadLinear(std::string_view, std::string_view, Options& options)
+{
+    options.icon.linear = true;
+    return std::nullopt;
+}
+
 Outcome ReadPng(std::string_view, std::string_view, Options& options)
 {
     return ReadStorage(convert::Storage::Png, options);

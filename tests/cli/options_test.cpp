@@ -94,6 +94,14 @@ TEST(CliOptions, WaysFiltersAndStorage)
         EXPECT_EQ(parsed->icon.background, c.background);
         EXPECT_EQ(parsed->icon.filter, c.filter);
         EXPECT_EQ(parsed->icon.storage, c.storage);
+        EXPECT_FALSE(parsed->icon.linear);
+    }
+    // Linear light is asked for on its own, beside any filter (nearest included, where it changes nothing).
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--linear", "a.png"}, {"-f", "nearest", "a.jpg", "--lin"}}) {
+        const platform::Expected<Options> parsed = ParseCommandLine(arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        EXPECT_TRUE(parsed->icon.linear);
     }
 }
 
@@ -170,6 +178,8 @@ TEST(CliOptions, UsageErrors)
         {"-j twice", {"-j", "1", "-j", "2", "a.bmp"}, "-j (--jobs) is given twice"},
         {"--png twice", {"--png", "--png", "a.bmp"}, "--png is given twice"},
         {"--bmp twice", {"--bmp", "a.bmp", "--bmp"}, "--bmp is given twice"},
+        {"--linear twice", {"--linear", "a.png", "--linear"}, "--linear is given twice"},
+        {"--linear with a value", {"--linear=yes", "a.png"}, "--linear takes no value"},
         {"the first error is the one reported", {"-j", "0", "-j", "1", "a.bmp"}, "not '0'"},
         {"swapped picture and icon", {"-o", "logo.png", "photo.jpg"},
          "-o (--output) 'logo.png' is named as a picture (.png), not as an icon (.ico)"},

@@ -523,7 +523,7 @@ TEST_F(CliProgram, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(help.out, testing::StartsWith(std::string(cli::kUsageLine)));
-    for (const char* option : {"--size", "--output", "--output-dir", "--background", "--filter", "--png", "--bmp",
+    for (const char* option : {"--size", "--output", "--output-dir", "--background", "--filter", "--linear", "--png", "--bmp",
                                "--jobs", "--quiet", "--help", "--version", ".png"})
         EXPECT_THAT(help.out, HasSubstr(option));
 

@@ -48,6 +48,8 @@ for option in $("$converter" --help | grep -E '^ +-' | grep -oE -- '--[a-z][a-z-
 done
 complete_words --out
 expect "--out" "--output --output-dir "
+complete_words --li
+expect "--li" "--linear "
 
 complete_words -b ""
 expect "-b" "none white "
