@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <string>
 
 namespace {
@@ -34,9 +33,9 @@ TEST(LinearLight, DecodesWithThePiecewiseSrgbCurve)
         double linear;
     } cases[] = {
         {0, 0.0},
-        {10, 10 / 255.0 / 12.92},                     // the straight piece, up to 0.04045
+        {10, 10 / 255.0 / 12.92},                          // the straight piece, up to 0.04045
         {11, std::pow((11 / 255.0 + 0.055) / 1.055, 2.4)}, // the curved piece
-        {128, 0.21586050011389926},                   // a 2.2 power gives 0.2195
+        {128, 0.21586050011389926},                        // a 2.2 power gives 0.2195
         {255, 1.0},
     };
     for (const auto& c : cases)
