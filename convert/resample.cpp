@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace convert {
 
 namespace {
+
+// Four floats that the compiler keeps in one vector register (GCC and Clang).
+typedef float Pixel __attribute__((vector_size(4 * sizeof(float))));
 
 double Sinc(double x)
 {
@@ -137,13 +141,15 @@ void Resampler::Across(std::int32_t y)
         const auto i = static_cast<std::size_t>(x);
         const float* weight = &columns_.weights[columns_.offsets[i]];
         const float* source = &row_[4 * static_cast<std::size_t>(columns_.firsts[i])];
-        float sums[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        // The four channels of a pixel as one vector: the sums are the same,
+        // in the same order, as four separate ones, in far fewer instructions.
+        Pixel sums{};
         for (std::int32_t k = 0; k < columns_.counts[i]; ++k, source += 4) {
-            for (std::size_t c = 0; c < 4; ++c) {
-                sums[c] += weight[k] * source[c];
-            }
+            Pixel value;
+            std::memcpy(&value, source, sizeof value);
+            sums += weight[k] * value;
         }
-        std::copy_n(sums, 4, out + 4 * i);
+        std::memcpy(out + 4 * i, &sums, sizeof sums);
     }
 }
 
