@@ -5,27 +5,12 @@
 # among them running once unpacked.
 # usage: deb_package_test.sh BUILD_DIR INSTALLED_FILES_LIST VERSION
 set -uo pipefail
-build=$1
 expected=$2
 version=$3
-for tool in dpkg-deb dpkg-shlibdeps; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/make_deb.sh"
+qv_make_deb "$1" "$version" dpkg-deb dpkg-shlibdeps
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log"
-    exit 1
-fi
-deb=$work/qvtarvel_${version}_$(dpkg --print-architecture).deb
-[[ -f $deb ]] || { fail "no $(basename "$deb") made:" "$work"/*.deb; exit 1; }
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == qvtarvel ]] || fail "Package is '$(field Package)'"

@@ -3,24 +3,8 @@
 # (each one printed), whatever overrides the package might carry.
 # usage: lintian_test.sh BUILD_DIR VERSION
 set -uo pipefail
-build=$1
-version=$2
-for tool in lintian dpkg-deb dpkg-shlibdeps; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log"
-    exit 1
-fi
-deb=$work/qvtarvel_${version}_$(dpkg --print-architecture).deb
-[[ -f $deb ]] || { echo "FAIL: no $(basename "$deb") made:" "$work"/*.deb; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/make_deb.sh"
+qv_make_deb "$1" "$2" lintian dpkg-deb dpkg-shlibdeps
 
 # --no-override: an override shipped in the package hides nothing.
 # --fail-on: a warning fails the run as an error does; a status without an
