@@ -7,7 +7,7 @@
 set -uo pipefail
 expected=$2
 version=$3
-source "$(dirname "${BASH_SOURCE[0]}")/make_deb.sh"
+source "${BASH_SOURCE[0]%/*}/make_deb.sh"
 qv_make_deb "$1" "$version" dpkg-deb dpkg-shlibdeps
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

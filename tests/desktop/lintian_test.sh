@@ -3,7 +3,7 @@
 # (each one printed), whatever overrides the package might carry.
 # usage: lintian_test.sh BUILD_DIR VERSION
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/make_deb.sh"
+source "${BASH_SOURCE[0]%/*}/make_deb.sh"
 qv_make_deb "$1" "$2" lintian dpkg-deb dpkg-shlibdeps
 
 # --no-override: an override shipped in the package hides nothing.
