@@ -243,10 +243,10 @@ TEST_F(ConverterIcons, KernelScalingMatchesAFloat64Reference)
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
     temp.WriteFile("hard-100x75.png", HardEdgedPng(100, 75));
-    testsupport::JpegSpec spec;
-    spec.width = 60;
-    spec.height = 45;
-    temp.WriteFile("small.jpg", testsupport::MakeJpeg(spec));
+    testsupport::JpegSpec photo;
+    photo.width = 60;
+    photo.height = 45;
+    temp.WriteFile("small.jpg", testsupport::MakeJpeg(photo));
     const Reference lanczos{"resample_reference.py", 0.3, 2, "lanczos"};
     const Reference mitchell{"resample_reference.py", 0.3, 2, "mitchell"};
     const struct {
@@ -339,10 +339,10 @@ TEST_F(ConverterIcons, WholeEnlargementsAreBlocksOfThePicturesPixels)
                                      static_cast<std::uint8_t>(i % 3 ? 255 : 0),
                                      static_cast<std::uint8_t>(i % 5 ? 255 : 100)});
     temp.WriteFile("sprite.png", testsupport::MakePng(16, 16, sprite));
-    testsupport::JpegSpec spec;
-    spec.width = 16;
-    spec.height = 12;
-    temp.WriteFile("small.jpg", testsupport::MakeJpeg(spec));
+    testsupport::JpegSpec photo;
+    photo.width = 16;
+    photo.height = 12;
+    temp.WriteFile("small.jpg", testsupport::MakeJpeg(photo));
     temp.WriteFile("dot.png", testsupport::MakePng(1, 1, {200, 100, 50, 160}));
     temp.WriteFile("dot.bmp", testsupport::bmp24(1, 1, [](int, int) { return platform::RGB(200, 100, 50); }));
     const struct {

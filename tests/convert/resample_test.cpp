@@ -258,10 +258,10 @@ TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
 {
     // 40 x 30 to 16 x 12 is below three times the size at any DCT reduction, so
     // the picture is decoded whole and must give what the kernel makes of it.
-    testsupport::JpegSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    const testsupport::Bytes jpeg = testsupport::MakeJpeg(spec);
+    testsupport::JpegSpec photo;
+    photo.width = 40;
+    photo.height = 30;
+    const testsupport::Bytes jpeg = testsupport::MakeJpeg(photo);
     const testsupport::JpegDecode decoded = testsupport::DecodeWithLibjpeg(jpeg, testsupport::JpegOutput::Rgb);
     ASSERT_TRUE(decoded.complete) << decoded.message;
     RgbaImage whole;
