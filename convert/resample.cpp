@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace convert {
@@ -137,19 +138,41 @@ void Resampler::Across(std::int32_t y)
         return;
     }
     float* out = &across_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4];
-    for (std::int32_t x = 0; x < width_; ++x) {
-        const auto i = static_cast<std::size_t>(x);
-        const float* weight = &columns_.weights[columns_.offsets[i]];
-        const float* source = &row_[4 * static_cast<std::size_t>(columns_.firsts[i])];
-        // The four channels of a pixel as one vector: the sums are the same,
-        // in the same order, as four separate ones, in far fewer instructions.
-        Pixel sums{};
-        for (std::int32_t k = 0; k < columns_.counts[i]; ++k, source += 4) {
-            Pixel value;
-            std::memcpy(&value, source, sizeof value);
-            sums += weight[k] * value;
+    // Four output pixels at a time, their sums interleaved: each sum alone is
+    // one long chain of dependent additions, and four chains keep the adder
+    // busy. Each sum still adds the same products in the same order. The four
+    // channels of a pixel are one vector.
+    constexpr std::int32_t kGroup = 4;
+    for (std::int32_t x = 0; x < width_; x += kGroup) {
+        const std::int32_t group = std::min(kGroup, width_ - x);
+        const float* weights[kGroup];
+        const float* sources[kGroup];
+        std::int32_t counts[kGroup];
+        std::int32_t common = std::numeric_limits<std::int32_t>::max();
+        for (std::int32_t g = 0; g < kGroup; ++g) {
+            // A short last group repeats its last pixel; the repeats are not stored.
+            const auto i = static_cast<std::size_t>(x + std::min(g, group - 1));
+            weights[g] = &columns_.weights[columns_.offsets[i]];
+            sources[g] = &row_[4 * static_cast<std::size_t>(columns_.firsts[i])];
+            counts[g] = columns_.counts[i];
+            common = std::min(common, counts[g]);
         }
-        std::memcpy(out + 4 * i, &sums, sizeof sums);
+        Pixel sums[kGroup] = {};
+        for (std::int32_t k = 0; k < common; ++k) {
+            for (std::int32_t g = 0; g < kGroup; ++g) {
+                Pixel value;
+                std::memcpy(&value, sources[g] + 4 * static_cast<std::size_t>(k), sizeof value);
+                sums[g] += weights[g][k] * value;
+            }
+        }
+        for (std::int32_t g = 0; g < group; ++g) {
+            for (std::int32_t k = common; k < counts[g]; ++k) {
+                Pixel value;
+                std::memcpy(&value, sources[g] + 4 * static_cast<std::size_t>(k), sizeof value);
+                sums[g] += weights[g][k] * value;
+            }
+            std::memcpy(out + 4 * static_cast<std::size_t>(x + g), &sums[g], sizeof sums[g]);
+        }
     }
 }
 
