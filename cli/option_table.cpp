@@ -28,6 +28,17 @@ constexpr OptionDeclaration kOptions[] = {
      "back): thin light lines stay bright; for area, lanczos\n"
      "and mitchell (nearest averages nothing: no change)",
      ReadLinear},
+    {'\0', "trim", "", Given::Once,
+     "crop the picture's borders before fitting it: fully\n"
+     "transparent ones, or in a picture without transparency\n"
+     "those of its top-left colour (within 8 levels)",
+     ReadTrim},
+    {'\0', "white-tolerance", "N", Given::Once,
+     "on white, take pixels within N\n"
+     "levels of white on every channel as white, so they turn\n"
+     "transparent too; 0 to 255 (default 0: pure white only,\n"
+     "as the window)",
+     ReadWhiteTolerance},
     {'\0', "png", "", Given::Once, "store every image PNG-compressed", ReadPng},
     {'\0', "bmp", "", Given::Once,
      "store every image in the classic layout (as the window)\n"
@@ -41,6 +52,11 @@ constexpr OptionDeclaration kOptions[] = {
      "write every icon into DIR as NAME.ico, creating DIR\n"
      "and its missing parents",
      ReadOutputFolder},
+    {'\0', "sheet", "FILE", Given::Once,
+     "also write FILE, a PNG showing every image of the icon\n"
+     "as written, at its size and magnified, on white, dark\n"
+     "grey and a checkerboard (only with one PICTURE)",
+     ReadSheet},
     {'j', "jobs", "N", Given::Once,
      "convert up to N pictures at once, 1 to 128 (default:\n"
      "the number of processors this program may use)",

@@ -16,18 +16,24 @@ namespace {
 using platform::Failure;
 using platform::Outcome;
 
-// Only plain decimal digits, 1 to `max`: no sign, no unit, no spaces.
-std::optional<int> ParseCount(std::string_view text, int max)
+// Only plain decimal digits, `min` to `max`: no sign, no unit, no spaces.
+std::optional<int> ParseNumber(std::string_view text, int min, int max)
 {
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > max) {
+    if (error != std::errc{} || end != text.data() + text.size() || value < min || value > max) {
         return std::nullopt;
     }
     return value;
+}
+
+// 1 to `max`.
+std::optional<int> ParseCount(std::string_view text, int max)
+{
+    return ParseNumber(text, 1, max);
 }
 
 // "from 1 to MAX, not 'VALUE'": the end of every message about a count.
@@ -155,6 +161,27 @@ Outcome ReadLinear(std::string_view, std::string_view, Options& options)
     return std::nullopt;
 }
 
+Outcome ReadTrim(std::string_view, std::string_view, Options& options)
+{
+    options.icon.trim = true;
+    return std::nullopt;
+}
+
+Outcome ReadWhiteTolerance(std::string_view, std::string_view value, Options& options)
+{
+    const std::optional<int> tolerance = ParseNumber(value, 0, 255);
+    if (!tolerance) {
+        return Failure{"the white tolerance must be a whole number from 0 to 255, not '" + std::string(value) + "'"};
+    }
+    options.icon.whiteTolerance = *tolerance;
+    return std::nullopt;
+}
+
+Outcome ReadSheet(std::string_view name, std::string_view value, Options& options)
+{
+    return ReadPath(options.sheetFile, name, value);
+}
+
 Outcome ReadPng(std::string_view, std::string_view, Options& options)
 {
     return ReadStorage(convert::Storage::Png, options);
@@ -208,6 +235,9 @@ Outcome CheckCombinations(Options& options)
     }
     if (options.ToStandardOutput() && options.pictures.size() > 1) {
         return Failure{"-o (--output) - takes one picture only: standard output holds one icon"};
+    }
+    if (!options.sheetFile.empty() && options.pictures.size() > 1) {
+        return Failure{"--sheet takes one picture only: the sheet shows one icon"};
     }
     if (!options.outputFile.empty() && options.pictures.size() > 1) {
         return Failure{"-o (--output) takes one picture only; use -d (--output-dir) for several"};

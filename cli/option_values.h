@@ -21,6 +21,9 @@ platform::Outcome ReadOutputFolder(std::string_view name, std::string_view value
 platform::Outcome ReadBackground(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadFilter(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadLinear(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadTrim(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadWhiteTolerance(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadSheet(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadPng(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadBmp(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadJobs(std::string_view name, std::string_view value, Options& options);

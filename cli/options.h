@@ -13,7 +13,7 @@
 namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
-inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area|lanczos|mitchell] [--linear] [--png | --bmp] [-j N] [-q] PICTURE...\n";
+inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area|lanczos|mitchell] [--linear] [--trim] [--white-tolerance N] [--png | --bmp] [--sheet FILE.png] [-j N] [-q] PICTURE...\n";
 // The -o name that sends the icon to standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
 inline constexpr int kDefaultIconSize = 32;
@@ -33,8 +33,10 @@ struct Options {
     std::string outputFile;   // -o: the one icon file, or kStandardOutputName; empty when not given
     std::string outputFolder; // -d: the folder for every icon; empty when not given
     bool quiet = false;
-    // --background, --filter, --png / --bmp.
+    // --background, --filter, --linear, --png / --bmp, --trim, --white-tolerance.
     convert::IconOptions icon;
+    // --sheet: the PNG showing every image of the icon (only with one picture); empty when not given.
+    std::string sheetFile;
     // -j: pictures converted at once, 1 to kMaxJobs; 0 when not given (as many as there are processors).
     int jobs = 0;
     std::vector<std::string> pictures;

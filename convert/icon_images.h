@@ -30,6 +30,11 @@ struct IconOptions {
     Storage storage = Storage::Default;
     // Smooth filters average in linear light (nearest pixel averages nothing).
     bool linear = false;
+    // Crop the picture's plain borders before it is fitted (either way).
+    bool trim = false;
+    // On white, pixels within this many levels of white on every channel are
+    // keyed as white; 0 keys pure white alone, as the window does.
+    int whiteTolerance = 0;
 };
 
 // Where `options` has the smooth filters average colour.
