@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include "convert/convert_picture.h"
+#include "convert/icon_sheet_file.h"
 #include "cli/icon_committer.h"
 #include "cli/output_clash.h"
 #include "cli/output_name.h"
@@ -176,15 +177,32 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
     return true;
 }
 
-// The icon of the one picture of -o -, written to `output`.
-convert::ConversionResult ConvertToStandardOutput(const Options& options, int output)
+// The icon of the one picture of -o -, written to `output`; the bytes written
+// are kept in `written` for the sheet.
+convert::ConversionResult ConvertToStandardOutput(const Options& options, int output,
+                                                  std::vector<std::uint8_t>& written)
 {
-    const auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon);
+    auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon);
     if (!icon) {
         return platform::Failure{icon.Diagnostic()};
     }
     if (const platform::Outcome failed = WriteAll(output, std::as_bytes(std::span(*icon)))) {
         return platform::Failure{platform::Explained("cannot write the icon to standard output", failed->diagnostic)};
+    }
+    written = std::move(*icon);
+    return std::nullopt;
+}
+
+// Why the sheet must not be written where it is asked for: over the picture
+// or its icon, which the run reads or makes.
+platform::Outcome SheetClash(const Options& options, const std::string& icon)
+{
+    const std::string& sheet = options.sheetFile;
+    if (convert::WouldReplace(options.pictures.front(), sheet)) {
+        return platform::Failure{"cannot write " + sheet + ": it would replace the picture itself"};
+    }
+    if (!options.ToStandardOutput() && convert::WouldReplace(icon, sheet)) {
+        return platform::Failure{"cannot write " + sheet + ": it would replace the icon"};
     }
     return std::nullopt;
 }
@@ -210,8 +228,21 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
             messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": " << failure->diagnostic << '\n';
         }
     };
+    // A sheet's failure is not the picture's: one line of its own, without the summary.
+    const auto sheetFailed = [&](const platform::Outcome& failure) {
+        messages.out << kProgramName << ": " << failure->diagnostic << '\n';
+        messages.out.flush();
+        return 1;
+    };
+    const bool withSheet = !options.sheetFile.empty();
+    if (withSheet) {
+        if (const platform::Outcome clash = SheetClash(options, icons.front())) {
+            return sheetFailed(clash);
+        }
+    }
+    std::vector<std::uint8_t> writtenToOutput;
     if (options.ToStandardOutput()) {
-        report(0, ConvertToStandardOutput(options, standardOutput));
+        report(0, ConvertToStandardOutput(options, standardOutput, writtenToOutput));
     } else if (total == 1) {
         // One picture leaves nothing to overlap: converting and committing it
         // on this thread spares the hand-offs between threads, each of which
@@ -226,7 +257,20 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
         messages.out << failed << " of " << total << " pictures failed\n";
     }
     messages.out.flush();
-    return failed > 0 ? 1 : 0;
+    if (failed > 0) {
+        return 1;
+    }
+    // Decoded from the bytes as they were written: the file on the disk, or
+    // what went to standard output.
+    if (withSheet) {
+        const platform::Outcome sheet = options.ToStandardOutput()
+                                            ? convert::WriteIconSheet(writtenToOutput, options.sheetFile)
+                                            : convert::WriteIconSheetOfFile(icons.front(), options.sheetFile);
+        if (sheet) {
+            return sheetFailed(sheet);
+        }
+    }
+    return 0;
 }
 
 } // namespace cli

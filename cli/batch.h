@@ -27,6 +27,11 @@ struct MessageSink {
 // converted, else 1. The icons are the same whatever the number of jobs.
 // With -o - the one picture's icon is made in memory and written to
 // `standardOutput` only once it is whole; a picture that fails writes nothing there.
+// With a sheet (one picture only), once the icon is made the sheet is made
+// from its bytes as written (the icon file read back, or the bytes sent to
+// `standardOutput`) and put in place whole; a sheet that would replace the
+// picture or its icon (then nothing is made), or that cannot be written, ends
+// the run with one line "qvtarvel-convert: cannot write SHEET: reason" and 1.
 int ConvertPictures(const Options& options, MessageSink messages, int standardOutput = STDOUT_FILENO);
 
 } // namespace cli

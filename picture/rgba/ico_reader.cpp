@@ -33,6 +33,35 @@ void ApplyAndMask(RgbaImage& image, std::span<const std::uint8_t> mask)
     }
 }
 
+// The storage of an image that was decoded, so its header is there to read.
+IconImageStorage StorageOf(std::span<const std::uint8_t> data)
+{
+    const ByteReader bytes(data);
+    if (!HasPngSignature(data)) {
+        return {false, bytes.ZeroFilled<BITMAPINFOHEADER>(0).biBitCount};
+    }
+    // IHDR comes first: signature, chunk length and type, width, height, then
+    // the bit depth and the colour type.
+    constexpr std::size_t kBitDepthAt = 24;
+    const auto depth = bytes.ZeroFilled<std::uint8_t>(kBitDepthAt);
+    const auto colourType = bytes.ZeroFilled<std::uint8_t>(kBitDepthAt + 1);
+    int channels = 1; // greyscale, or palette indices
+    switch (colourType) {
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    return {true, depth * channels};
+}
+
 } // namespace
 
 Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool maskOnly)
@@ -86,7 +115,7 @@ Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool mask
     return decoded;
 }
 
-Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> stored)
+Expected<std::vector<StoredIconImage>> ReadStoredIconImages(std::span<const std::uint8_t> stored)
 {
     const ByteReader bytes(stored);
     const Expected<ICONDIR> header = bytes.Read<ICONDIR>(0, "File too short for the icon directory");
@@ -102,7 +131,7 @@ Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> st
     case IcoDirProblem::NoImages:
         return Failure{"The icon directory lists no images"};
     }
-    std::vector<RgbaImage> images;
+    std::vector<StoredIconImage> images;
     std::uint64_t pixels = 0;
     for (int i = 0; i < header->idCount; ++i) {
         const Expected<ICONDIRENTRY> entry = bytes.Read<ICONDIRENTRY>(
@@ -133,7 +162,21 @@ Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> st
         if (pixels > kMaxPicturePixels) {
             return Failure{"The icon's images are more than " + std::to_string(kMaxPicturePixels) + " pixels in all"};
         }
-        images.push_back(std::move(*image));
+        images.push_back({std::move(*image), StorageOf(*data)});
+    }
+    return images;
+}
+
+Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> bytes)
+{
+    Expected<std::vector<StoredIconImage>> stored = ReadStoredIconImages(bytes);
+    if (!stored) {
+        return Failure{stored.Diagnostic()};
+    }
+    std::vector<RgbaImage> images;
+    images.reserve(stored->size());
+    for (StoredIconImage& each : *stored) {
+        images.push_back(std::move(each.image));
     }
     return images;
 }

@@ -15,8 +15,22 @@
 
 namespace picture {
 
+// How one image of an icon is stored, as its own data says (not its
+// directory entry, which writers fill in loosely).
+struct IconImageStorage {
+    bool png = false;     // PNG-compressed; else the classic layout
+    int bitsPerPixel = 0; // PNG: bit depth times channels of its IHDR; classic: biBitCount
+};
+
+struct StoredIconImage {
+    RgbaImage image;
+    IconImageStorage storage;
+};
+
 // The images in the order of the directory.
 Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> bytes);
+// The same, each with how it is stored.
+Expected<std::vector<StoredIconImage>> ReadStoredIconImages(std::span<const std::uint8_t> bytes);
 Expected<std::vector<RgbaImage>> ReadIconImagesFile(const std::string& path);
 
 // The image an icon of size x size is best made from: the smallest at least
