@@ -1,12 +1,10 @@
 #include "convert/jpeg_area.h"
 
-#include "convert/area_scaler.h"
-#include "convert/resample.h"
+#include "convert/row_scalers.h"
 #include "picture/jpeg_decoding.h"
 #include "platform/diagnostic.h"
 
 #include <string>
-#include <variant>
 
 namespace convert {
 
@@ -19,18 +17,6 @@ using picture::jpeg::TJpegDecompression;
 std::int64_t ScaledSide(std::int64_t side, int eighths)
 {
     return (side * eighths + 7) / 8; // libjpeg rounds the scaled size up
-}
-
-using Scaler = std::variant<AreaScaler, Resampler>;
-
-Scaler ScalerFor(Filter filter, Light light, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
-                 std::int32_t height)
-{
-    if (filter == Filter::Lanczos || filter == Filter::Mitchell) {
-        const Kernel kernel = filter == Filter::Lanczos ? Kernel::Lanczos3 : Kernel::Mitchell;
-        return Resampler(kernel, sourceWidth, sourceHeight, width, height, light);
-    }
-    return AreaScaler(sourceWidth, sourceHeight, width, height, light);
 }
 
 } // namespace
@@ -70,10 +56,7 @@ ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std:
     }
     const auto width = static_cast<std::int32_t>(info.output_width);
     const auto height = static_cast<std::int32_t>(info.output_height);
-    std::vector<Scaler> scalers;
-    for (const auto& [w, h] : targets) {
-        scalers.push_back(ScalerFor(filter, light, width, height, w, h));
-    }
+    RowScalers scalers(width, height, targets, filter, light);
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(info.output_components));
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);
     for (std::int32_t y = 0; y < height; ++y) {
@@ -93,15 +76,9 @@ ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std:
             }
             pixels = bgr.data();
         }
-        for (Scaler& scaler : scalers) {
-            std::visit([&](auto& s) { s.AddOpaqueRow(y, pixels, 3, true); }, scaler);
-        }
+        scalers.AddOpaqueRow(y, pixels, 3, true);
     }
-    std::vector<picture::RgbaImage> images;
-    for (const Scaler& scaler : scalers) {
-        images.push_back(std::visit([](const auto& s) { return s.Result(); }, scaler));
-    }
-    return images;
+    return scalers.Results();
 }
 
 } // namespace convert

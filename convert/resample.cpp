@@ -97,11 +97,28 @@ AxisWeights WeightsOf(Kernel kernel, std::int32_t sourceLength, std::int32_t len
 Resampler::Resampler(Kernel kernel, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
                      std::int32_t height, Light light)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height),
-      columns_(WeightsOf(kernel, sourceWidth, width)), rows_(WeightsOf(kernel, sourceHeight, height)),
+      columns_(WeightsOf(kernel, sourceWidth, width)),
       linear_(light == Light::Linear ? LinearLightTable().data() : nullptr)
 {
+    // The rows' weights turned round: for each source row, the output rows that take it.
+    const AxisWeights rows = WeightsOf(kernel, sourceHeight, height);
+    std::vector<std::vector<RowTap>> takers(static_cast<std::size_t>(sourceHeight));
+    for (std::int32_t y = 0; y < height; ++y) {
+        const auto i = static_cast<std::size_t>(y);
+        for (std::int32_t k = 0; k < rows.counts[i]; ++k) {
+            const float weight = rows.weights[rows.offsets[i] + static_cast<std::size_t>(k)];
+            takers[static_cast<std::size_t>(rows.firsts[i] + k)].push_back({y, weight});
+        }
+    }
+    tapStarts_.reserve(takers.size() + 1);
+    for (const std::vector<RowTap>& rowTakers : takers) {
+        tapStarts_.push_back(taps_.size());
+        taps_.insert(taps_.end(), rowTakers.begin(), rowTakers.end());
+    }
+    tapStarts_.push_back(taps_.size());
     row_.assign(static_cast<std::size_t>(sourceWidth) * 4, 0.0f);
-    across_.assign(static_cast<std::size_t>(sourceHeight) * static_cast<std::size_t>(width) * 4, 0.0f);
+    across_.assign(static_cast<std::size_t>(width) * 4, 0.0f);
+    sums_.assign(static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * 4, 0.0f);
 }
 
 void Resampler::AddRow(std::int32_t y, const std::uint8_t* rgba)
@@ -137,7 +154,7 @@ void Resampler::Across(std::int32_t y)
     if (y < 0 || y >= sourceHeight_) {
         return;
     }
-    float* out = &across_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4];
+    float* out = across_.data();
     // Four output pixels at a time, their sums interleaved: each sum alone is
     // one long chain of dependent additions, and four chains keep the adder
     // busy. Each sum still adds the same products in the same order. The four
@@ -174,6 +191,21 @@ void Resampler::Across(std::int32_t y)
             std::memcpy(out + 4 * static_cast<std::size_t>(x + g), &sums[g], sizeof sums[g]);
         }
     }
+    Down(y);
+}
+
+// The row just scaled across, added to every output row that takes it.
+void Resampler::Down(std::int32_t y)
+{
+    const std::size_t stride = across_.size();
+    const auto s = static_cast<std::size_t>(y);
+    for (std::size_t t = tapStarts_[s]; t < tapStarts_[s + 1]; ++t) {
+        const float weight = taps_[t].weight;
+        float* sums = &sums_[static_cast<std::size_t>(taps_[t].row) * stride];
+        for (std::size_t x = 0; x < stride; ++x) {
+            sums[x] += weight * across_[x];
+        }
+    }
 }
 
 picture::RgbaImage Resampler::Result() const
@@ -181,22 +213,9 @@ picture::RgbaImage Resampler::Result() const
     picture::RgbaImage image;
     image.width = width_;
     image.height = height_;
-    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
-    image.pixels.resize(stride * static_cast<std::size_t>(height_));
-    std::vector<float> sums(stride);
-    for (std::int32_t y = 0; y < height_; ++y) {
-        const auto i = static_cast<std::size_t>(y);
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        for (std::int32_t k = 0; k < rows_.counts[i]; ++k) {
-            const float weight = rows_.weights[rows_.offsets[i] + static_cast<std::size_t>(k)];
-            const float* source = &across_[static_cast<std::size_t>(rows_.firsts[i] + k) * stride];
-            for (std::size_t x = 0; x < stride; ++x) {
-                sums[x] += weight * source[x];
-            }
-        }
-        for (std::size_t x = 0; x < stride; x += 4) {
-            StorePixel(&sums[x], &image.pixels[i * stride + x]);
-        }
+    image.pixels.resize(sums_.size());
+    for (std::size_t i = 0; i < sums_.size(); i += 4) {
+        StorePixel(&sums_[i], &image.pixels[i]);
     }
     return image;
 }

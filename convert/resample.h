@@ -8,7 +8,9 @@
 // rather than padded.
 //
 // Rows go across first, as they arrive (a decoder can stream them), then
-// down. Values are alpha-premultiplied floats from start to end, unclamped
+// down: each row scaled across is added at once, with its weight, to the sums
+// of the output rows whose windows take it, so only the output is held. The
+// rows come top first, so every sum adds its rows in ascending order. Values are alpha-premultiplied floats from start to end, unclamped
 // between the two passes so ringing neither bands nor clips, and rounded only
 // when the result is made: alpha clamped to 0..255, each colour to 0..alpha.
 // In linear light each colour is decoded before it is premultiplied, and the
@@ -47,7 +49,7 @@ public:
     Resampler(Kernel kernel, std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
               std::int32_t height, Light light = Light::Srgb);
 
-    // Source row `y` (RGBA, straight alpha, sourceWidth pixels); each row once.
+    // Source row `y` (RGBA, straight alpha, sourceWidth pixels); each row once, top first.
     void AddRow(std::int32_t y, const std::uint8_t* rgba);
     // Every pixel alpha 255.
     void AddOpaqueRow(std::int32_t y, const std::uint8_t* rgb, int bytesPerPixel, bool bgr);
@@ -56,15 +58,25 @@ public:
     picture::RgbaImage Result() const;
 
 private:
+    // An output row that takes a source row, and with what weight.
+    struct RowTap {
+        std::int32_t row;
+        float weight;
+    };
+
     void Across(std::int32_t y);
+    void Down(std::int32_t y);
     void StorePixel(const float* sums, std::uint8_t* out) const;
 
     std::int32_t sourceWidth_, sourceHeight_, width_, height_;
     AxisWeights columns_;
-    AxisWeights rows_;
+    // The output rows each source row goes into: taps_[tapStarts_[y] .. tapStarts_[y + 1]).
+    std::vector<std::size_t> tapStarts_;
+    std::vector<RowTap> taps_;
     const float* linear_; // the sRGB decoding table in linear light, else null
     std::vector<float> row_;    // the current source row, premultiplied
-    std::vector<float> across_; // every source row scaled across: sourceHeight x width x 4
+    std::vector<float> across_; // the current source row scaled across: width x 4
+    std::vector<float> sums_;   // the output's sums: height x width x 4
 };
 
 // One whole picture scaled to width x height.

@@ -257,7 +257,7 @@ TEST(ResampleKernels, LinearLightMatchesAFloat64ImplementationOfTheDefinition)
 TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
 {
     // 40 x 30 to 16 x 12 is below three times the size at any DCT reduction, so
-    // the picture is decoded whole and must give what the kernel makes of it.
+    // the picture is decoded whole and must give what Scale makes of it.
     testsupport::JpegSpec photo;
     photo.width = 40;
     photo.height = 30;
@@ -285,8 +285,8 @@ TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
             ASSERT_TRUE(scaled) << scaled.Diagnostic();
             ASSERT_EQ(scaled->size(), 2u);
             for (std::size_t i = 0; i < 2; ++i) {
-                const RgbaImage expected =
-                    convert::Resample(whole, targets[i].first, targets[i].second, kernel, light);
+                // The 1:1 target is a whole enlargement: nearest pixel, as Scale does.
+                const RgbaImage expected = convert::Scale(whole, targets[i].first, targets[i].second, filter, light);
                 EXPECT_EQ((*scaled)[i].pixels, expected.pixels) << targets[i].first << " x " << targets[i].second;
             }
         }
