@@ -3,8 +3,15 @@
 #include "platform/diagnostic.h"
 #include "platform/stream.h"
 
-
 namespace picture {
+
+Outcome FileSizeProblem(std::int64_t size)
+{
+    if (size > kMaxPictureFileBytes) {
+        return Failure{"The file is " + std::to_string(size) + " bytes, more than any picture read"};
+    }
+    return std::nullopt;
+}
 
 Expected<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
 {
@@ -13,8 +20,8 @@ Expected<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
         return Failure{platform::CannotOpenDiagnostic(stream.OpenError())};
     }
     const std::int64_t size = stream.Size();
-    if (size > kMaxPictureFileBytes) {
-        return Failure{"The file is " + std::to_string(size) + " bytes, more than any picture read"};
+    if (const Outcome problem = FileSizeProblem(size)) {
+        return *problem;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!ReadExact(stream, bytes.data(), size)) {

@@ -13,6 +13,9 @@ namespace picture {
 // read (at most 2^27 pixels, compressed) needs more.
 inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{1} << 30;
 
+// Why a file of `size` bytes is not read: larger than kMaxPictureFileBytes.
+Outcome FileSizeProblem(std::int64_t size);
+
 Expected<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path);
 
 // `read` (a reader of bytes) over the whole file at `path`.

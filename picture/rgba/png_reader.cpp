@@ -1,41 +1,41 @@
 #include "picture/rgba/png_reader.h"
 
 #include "picture/rgba/file_bytes.h"
-
-#include <spng.h>
+#include "picture/rgba/png_decoding.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace picture {
 
+namespace png {
+
 namespace {
-
-struct ContextFree {
-    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
-using Context = std::unique_ptr<spng_ctx, ContextFree>;
-
-Failure PngFailure(const char* step, int error)
-{
-    return Failure{std::string("PNG ") + step + ": " + spng_strerror(error)};
-}
 
 std::uint32_t Be32(const std::uint8_t* p)
 {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// Walks the chunk list before decoding: an ancillary chunk (lower-case first
-// letter) over the limit, or any chunk that runs past the end of the file,
-// fails at once, whatever the library would skip.
-Outcome CheckChunks(std::span<const std::uint8_t> bytes)
+} // namespace
+
+Failure PngFailure(const char* step, int error)
 {
-    std::size_t at = sizeof kPngSignature;
-    while (at + 8 <= bytes.size()) {
-        const std::uint32_t length = Be32(bytes.data() + at);
-        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-        if (std::uint64_t{length} + 12 > bytes.size() - at) {
+    return Failure{std::string("PNG ") + step + ": " + spng_strerror(error)};
+}
+
+Outcome CheckFile(std::uint64_t size, const ReadAt& readAt)
+{
+    std::uint8_t signature[sizeof kPngSignature] = {};
+    if (size < sizeof signature || !readAt(0, signature, sizeof signature) || !HasPngSignature(signature)) {
+        return Failure{"Not a PNG file (no PNG signature)"};
+    }
+    std::uint64_t at = sizeof kPngSignature;
+    std::uint8_t head[8];
+    while (at + 8 <= size && readAt(at, head, sizeof head)) {
+        const std::uint32_t length = Be32(head);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (std::uint64_t{length} + 12 > size - at) {
             return Failure{"PNG chunk " + type + " of " + std::to_string(length) +
                            " bytes runs past the end of the file"};
         }
@@ -47,12 +47,58 @@ Outcome CheckChunks(std::span<const std::uint8_t> bytes)
         if (type == "IEND") {
             return std::nullopt;
         }
-        at += std::size_t{length} + 12;
+        at += std::uint64_t{length} + 12;
     }
     return Failure{"PNG file cut short: no IEND chunk"};
 }
 
-} // namespace
+Expected<Context> NewContext()
+{
+    Context context(spng_ctx_new(0));
+    if (!context) {
+        return Failure{"No memory"};
+    }
+    spng_ctx* const ctx = context.get();
+    spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_chunk_limits(ctx, kMaxPngChunkBytes, kMaxPngChunkCache);
+    spng_set_image_limits(ctx, static_cast<std::uint32_t>(kMaxPicturePixels), static_cast<std::uint32_t>(kMaxPicturePixels));
+    return context;
+}
+
+Expected<spng_ihdr> CheckedHeader(spng_ctx* context)
+{
+    spng_ihdr header{};
+    if (const int error = spng_get_ihdr(context, &header)) {
+        return PngFailure("header", error);
+    }
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    if (pixels > kMaxPicturePixels) {
+        return Failure{"The picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                       " pixels, more than " + std::to_string(kMaxPicturePixels) + " in all"};
+    }
+    return header;
+}
+
+Expected<RgbaImage> DecodeWhole(spng_ctx* context, const spng_ihdr& header)
+{
+    std::size_t length = 0;
+    if (const int error = spng_decoded_image_size(context, SPNG_FMT_RGBA8, &length)) {
+        return PngFailure("size", error);
+    }
+    RgbaImage image;
+    image.pixels.resize(length);
+    if (const int error = spng_decode_image(context, image.pixels.data(), length, SPNG_FMT_RGBA8, kDecodeFlags)) {
+        return PngFailure("data", error);
+    }
+    if (const int error = spng_decode_chunks(context)) {
+        return PngFailure("trailing chunks", error);
+    }
+    image.width = static_cast<std::int32_t>(header.width);
+    image.height = static_cast<std::int32_t>(header.height);
+    return image;
+}
+
+} // namespace png
 
 bool HasPngSignature(std::span<const std::uint8_t> bytes)
 {
@@ -61,52 +107,29 @@ bool HasPngSignature(std::span<const std::uint8_t> bytes)
 
 Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
 {
-    if (!HasPngSignature(bytes)) {
-        return Failure{"Not a PNG file (no PNG signature)"};
-    }
-    if (const Outcome problem = CheckChunks(bytes)) {
+    const png::ReadAt readAt = [&](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+        if (offset > bytes.size() || count > bytes.size() - offset) {
+            return false;
+        }
+        std::copy_n(bytes.data() + offset, count, out);
+        return true;
+    };
+    if (const Outcome problem = png::CheckFile(bytes.size(), readAt)) {
         return *problem;
     }
-    const Context context(spng_ctx_new(0));
+    Expected<png::Context> context = png::NewContext();
     if (!context) {
-        return Failure{"No memory"};
+        return Failure{context.Diagnostic()};
     }
-    spng_ctx* const ctx = context.get();
-    // Critical chunks with a bad CRC fail; ancillary ones are dropped.
-    spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-    spng_set_chunk_limits(ctx, kMaxPngChunkBytes, kMaxPngChunkCache);
-    spng_set_image_limits(ctx, static_cast<std::uint32_t>(kMaxPicturePixels), static_cast<std::uint32_t>(kMaxPicturePixels));
+    spng_ctx* const ctx = context->get();
     if (const int error = spng_set_png_buffer(ctx, bytes.data(), bytes.size())) {
-        return PngFailure("input", error);
+        return png::PngFailure("input", error);
     }
-
-    spng_ihdr header{};
-    if (const int error = spng_get_ihdr(ctx, &header)) {
-        return PngFailure("header", error);
+    const Expected<spng_ihdr> header = png::CheckedHeader(ctx);
+    if (!header) {
+        return Failure{header.Diagnostic()};
     }
-    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
-    if (pixels > kMaxPicturePixels) {
-        return Failure{"The picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                       " pixels, more than " + std::to_string(kMaxPicturePixels) + " in all"};
-    }
-
-    std::size_t length = 0;
-    if (const int error = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length)) {
-        return PngFailure("size", error);
-    }
-    RgbaImage image;
-    image.pixels.resize(length);
-    // No SPNG_DECODE_GAMMA: the samples are taken as stored.
-    if (const int error = spng_decode_image(ctx, image.pixels.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) {
-        return PngFailure("data", error);
-    }
-    // The chunks after the image, up to IEND: their CRCs are checked too.
-    if (const int error = spng_decode_chunks(ctx)) {
-        return PngFailure("trailing chunks", error);
-    }
-    image.width = static_cast<std::int32_t>(header.width);
-    image.height = static_cast<std::int32_t>(header.height);
-    return image;
+    return png::DecodeWhole(ctx, *header);
 }
 
 Expected<RgbaImage> ReadPngFile(const std::string& path)
