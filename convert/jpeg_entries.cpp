@@ -64,20 +64,21 @@ MadeEntries OnWhite(JpegCaptures& captures, std::span<const int> sizes, Storage 
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
                                                const IconOptions& options)
 {
+    const bool onWhite = options.background != Background::None;
+    const Filter filter = FilterFor(options, onWhite);
+    if (filter == Filter::Nearest && !onWhite) {
+        // The captures are fitted as the preview fits; a picture of its own
+        // transparency is fitted its own way, from the whole picture (which
+        // the window's loader then reads, the file opened once).
+        return std::nullopt;
+    }
     platform::Expected<std::unique_ptr<JpegInput>> opened = OpenJpeg(path);
     if (!opened) {
         return std::nullopt;
     }
     std::unique_ptr<JpegInput> input = std::move(*opened);
-    const bool onWhite = options.background != Background::None;
-    const Filter filter = FilterFor(options, onWhite);
     if (filter != Filter::Nearest) {
         return Smoothly(std::move(input), sizes, onWhite, filter, LightFor(options), options.storage);
-    }
-    if (!onWhite) {
-        // The captures are fitted as the preview fits; a picture of its own
-        // transparency is fitted its own way, from the whole picture.
-        return std::nullopt;
     }
     platform::Expected<JpegCaptures> captures = PaintJpegPreviews(*input, sizes, picture::kWhiteKey);
     if (!captures) {

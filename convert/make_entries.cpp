@@ -148,7 +148,11 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     }
 
     picture::TPictureLoad load;
-    if (format->readByWindowLoader) {
+    // An icon without a background is made of its own images: the window's
+    // loader reads it only when they cannot be read, so it is read once.
+    const bool ownImagesFirst =
+        format->reader == PictureReader::Ico && options.background == convert::Background::None;
+    if (format->readByWindowLoader && !ownImagesFirst) {
         load = picture::LoadPicture(path);
     }
     const bool shown = load.Shown();
@@ -162,7 +166,10 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     }
     if (format->reader == PictureReader::Ico) {
         const platform::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
-        if (!images && shown) {
+        if (!images && ownImagesFirst) {
+            load = picture::LoadPicture(path);
+        }
+        if (!images && load.Shown()) {
             return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
         }
         if (!images) {

@@ -11,7 +11,8 @@ QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev li
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 # libgdk-pixbuf2.0-bin: gdk-pixbuf-csource, which reads the converter's icons back.
-QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth)
+# strace: counts how often the converter opens a picture.
+QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth strace)
 # What installing gives a desktop: validators of the menu entry and the
 # metainfo, man for the manual pages, bash-completion for the converter's
 # completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, lintian, which

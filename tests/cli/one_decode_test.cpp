@@ -1,0 +1,101 @@
+// Every size of one picture comes from one reading of it: the built converter
+// run under strace, which lists every file the process opens, opens the
+// picture once for four sizes, whatever its format and the way asked for.
+
+#include "tests/support/bmp_fixtures.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/ico_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/pcx_fixtures.h"
+#include "tests/support/png_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+int Shell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How many of the opens strace logged name `path` and succeeded.
+int OpensOf(const std::string& log, const std::string& path)
+{
+    int opens = 0;
+    std::size_t at = 0;
+    const std::string quoted = '"' + path + '"';
+    while ((at = log.find(quoted, at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        const std::string rest = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        opens += rest.find("= -1") == std::string::npos ? 1 : 0;
+        at += quoted.size();
+    }
+    return opens;
+}
+
+Bytes RgbaPattern(int width, int height)
+{
+    Bytes rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 2),
+                                     static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(x < 20 ? 0 : 255)});
+    return rgba;
+}
+
+TEST(OneDecode, FourSizesOpenThePictureOnce)
+{
+    if (Shell("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    const qvtest::TempFolder folder("one-decode");
+    std::vector<std::uint32_t> pcxPixels(200 * 150);
+    for (std::size_t i = 0; i < pcxPixels.size(); ++i)
+        pcxPixels[i] = static_cast<std::uint32_t>(i * 0x030507);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"streamed.png", testsupport::MakePng(200, 150, RgbaPattern(200, 150)), {}},
+        {"on-white.png", testsupport::MakePng(200, 150, RgbaPattern(200, 150)), {"-b", "white", "-f", "area"}},
+        {"drawing.bmp", testsupport::bmp24(200, 150, [](int x, int y) { return x * 9u + y * 700u; }), {}},
+        {"drawing-own.bmp", testsupport::bmp24(200, 150, [](int x, int y) { return x * 9u + y * 700u; }),
+         {"-b", "none"}},
+        {"smooth.jpg", testsupport::MakeJpeg({.width = 200, .height = 150}), {"-f", "lanczos"}},
+        {"nearest.jpg", testsupport::MakeJpeg({.width = 200, .height = 150}), {}},
+        {"own-nearest.jpg", testsupport::MakeJpeg({.width = 200, .height = 150}), {"-b", "none", "-f", "nearest"}},
+        {"window.ico", testsupport::IconOfWidths({16, 32, 48}), {}},
+        {"own.ico", testsupport::IconOfWidths({16, 32, 48}), {"-b", "none"}},
+        {"colours.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 200, 150, pcxPixels), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture = folder.WriteFile(c.name, c.bytes);
+        const std::string log = folder / "opens.log";
+        std::string command = "strace -f -qq -e trace=openat,open -o '" + log + "' '" QV_CONVERT_PROGRAM "' -q";
+        for (const std::string& option : c.options)
+            command += " " + option;
+        command += " -s 16 -s 32 -s 48 -s 256 -o '" + (folder / "out.ico") + "' '" + picture + "' 2>/dev/null";
+        const int status = Shell(command);
+        const std::string opens = qvtest::ReadFileText(log);
+        if (status != 0 && opens.empty())
+            GTEST_SKIP() << "strace cannot trace here (exit status " << status << ")";
+        ASSERT_EQ(status, 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out.ico"));
+        EXPECT_EQ(OpensOf(opens, picture), 1) << opens;
+        std::filesystem::remove(folder / "out.ico");
+    }
+}
+
+} // namespace
