@@ -19,12 +19,12 @@ Filter FilterFor(const IconOptions& options, bool onWhite)
 }
 
 picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size,
-                                    bool onWhite)
+                                    bool onWhite, int whiteTolerance)
 {
     picture::RgbaImage image = Place(scaled, where, size);
     if (onWhite) {
         FlattenOnWhite(image);
-        KeyWhite(image);
+        KeyWhite(image, whiteTolerance);
     } else {
         ClearTransparent(image);
     }
@@ -32,11 +32,11 @@ picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const plat
 }
 
 picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter,
-                              Light light)
+                              Light light, int whiteTolerance)
 {
     const platform::RECT where = FittedRect(picture.width, picture.height, size, onWhite);
     return FinishIconPixels(Scale(picture, where.right - where.left, where.bottom - where.top, filter, light), where,
-                            size, onWhite);
+                            size, onWhite, whiteTolerance);
 }
 
 platform::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage)

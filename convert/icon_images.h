@@ -47,13 +47,14 @@ inline Light LightFor(const IconOptions& options)
 // (the window's sampling, byte for byte), Lanczos 3 without a background.
 Filter FilterFor(const IconOptions& options, bool onWhite);
 
-// The size x size image of `picture` (any size), made the one way or the other.
+// The size x size image of `picture` (any size), made the one way or the other;
+// on white, `whiteTolerance` as IconOptions has it.
 picture::RgbaImage IconPixels(const picture::RgbaImage& picture, std::int32_t size, bool onWhite, Filter filter,
-                              Light light = Light::Srgb);
+                              Light light = Light::Srgb, int whiteTolerance = 0);
 
 // A picture already scaled to `where` (its FittedRect in size x size), finished the one way or the other.
 picture::RgbaImage FinishIconPixels(const picture::RgbaImage& scaled, const platform::RECT& where, std::int32_t size,
-                                    bool onWhite);
+                                    bool onWhite, int whiteTolerance = 0);
 
 // Stores the image: PNG-compressed or classic by `storage`, PNG for 256 by default.
 platform::Expected<IconEntry> StoreImage(const picture::RgbaImage& image, Storage storage);

@@ -1,6 +1,7 @@
 #include "convert/icon_pixels.h"
 
 #include "convert/area_scaler.h"
+#include "convert/near_white.h"
 #include "convert/resample.h"
 #include "icon/preview_painter.h"
 #include "platform/nearest_sample.h"
@@ -97,10 +98,10 @@ void FlattenOnWhite(picture::RgbaImage& image)
     }
 }
 
-void KeyWhite(picture::RgbaImage& image)
+void KeyWhite(picture::RgbaImage& image, int whiteTolerance)
 {
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        const bool white = image.pixels[i] == 255 && image.pixels[i + 1] == 255 && image.pixels[i + 2] == 255;
+        const bool white = IsNearWhite(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], whiteTolerance);
         image.pixels[i + 3] = white ? 0 : 255;
     }
     ClearTransparent(image);

@@ -48,7 +48,8 @@ picture::RgbaImage Place(const picture::RgbaImage& scaled, const platform::RECT&
 void FlattenOnWhite(picture::RgbaImage& image);
 
 // Pure white becomes transparent, everything else opaque: the window's icons.
-void KeyWhite(picture::RgbaImage& image);
+// With a tolerance every near-white pixel (IsNearWhite) goes transparent too.
+void KeyWhite(picture::RgbaImage& image, int whiteTolerance = 0);
 
 // Fully transparent pixels become 0, 0, 0, 0.
 void ClearTransparent(picture::RgbaImage& image);

@@ -5,6 +5,7 @@
 #include "convert/jpeg_area.h"
 #include "convert/jpeg_input.h"
 #include "convert/jpeg_preview.h"
+#include "convert/near_white.h"
 #include "icon/icon_maker.h"
 #include "picture/white_key.h"
 
@@ -20,9 +21,9 @@ namespace {
 
 using picture::RgbaImage;
 
-// Every size scaled with `filter` from one decode, at the DCT scale the largest allows.
+// Every size scaled with the options' filter from one decode, at the DCT scale the largest allows.
 std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<const int> sizes, bool onWhite,
-                                    Filter filter, Light light, Storage storage)
+                                    const IconOptions& options)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> targets;
     std::vector<platform::RECT> places;
@@ -39,20 +40,24 @@ std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<
         places.push_back(place);
         targets.emplace_back(place.right - place.left, place.bottom - place.top);
     }
-    const platform::Expected<std::vector<RgbaImage>> scaled = ScaleJpegSmoothly(*input, targets, filter, light);
+    const platform::Expected<std::vector<RgbaImage>> scaled =
+        ScaleJpegSmoothly(*input, targets, FilterFor(options, onWhite), LightFor(options));
     if (!scaled) {
         return std::nullopt;
     }
     input.reset(); // the decoder's memory goes before the images are stored
     return EntriesOfEachSize(sizes, [&](std::size_t i) {
-        return StoreImage(FinishIconPixels((*scaled)[i], places[i], sizes[i], onWhite), storage);
+        return StoreImage(FinishIconPixels((*scaled)[i], places[i], sizes[i], onWhite, options.whiteTolerance),
+                          options.storage);
     });
 }
 
-// The window's way: each capture made into an icon as the window makes it.
-MadeEntries OnWhite(JpegCaptures& captures, std::span<const int> sizes, Storage storage)
+// The window's way: each capture made into an icon as the window makes it,
+// its near-white pixels first made white within the options' tolerance.
+MadeEntries OnWhite(JpegCaptures& captures, std::span<const int> sizes, const IconOptions& options)
 {
-    return WindowIconsOfEachSize(sizes, storage, [&](std::size_t i) {
+    return WindowIconsOfEachSize(sizes, options.storage, [&](std::size_t i) {
+        WhitenNearWhite(*captures[i], options.whiteTolerance);
         platform::UniqueIcon icon = icon::MakeIconFromBitmap(*captures[i], picture::kWhiteKey);
         captures[i].reset();
         return icon;
@@ -78,14 +83,14 @@ std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::spa
     }
     std::unique_ptr<JpegInput> input = std::move(*opened);
     if (filter != Filter::Nearest) {
-        return Smoothly(std::move(input), sizes, onWhite, filter, LightFor(options), options.storage);
+        return Smoothly(std::move(input), sizes, onWhite, options);
     }
     platform::Expected<JpegCaptures> captures = PaintJpegPreviews(*input, sizes, picture::kWhiteKey);
     if (!captures) {
         return std::nullopt;
     }
     input.reset(); // the decoder's memory goes before the icons are made
-    return OnWhite(*captures, sizes, options.storage);
+    return OnWhite(*captures, sizes, options);
 }
 
 } // namespace convert

@@ -2,6 +2,9 @@
 
 #include "convert/bitmap_pixels.h"
 #include "convert/jpeg_entries.h"
+#include "convert/near_white.h"
+#include "convert/trim.h"
+#include "convert/trimmed_entries.h"
 #include "icon/icon_maker.h"
 #include "icon/preview_painter.h"
 #include "picture/rgba/bmp_reader.h"
@@ -49,8 +52,9 @@ std::string UnsupportedFormat(const std::string& extension)
            " (supported: " + picture::ExtensionList(picture::PictureProgram::Converter, " ") + ")";
 }
 
-// The window's icon of the preview painted at size x size; 0 when it cannot be made.
-platform::UniqueIcon WindowIconAtSize(picture::TRasterBitmap& picture, int size)
+// The window's icon of the preview painted at size x size, near-white keyed as
+// white within `whiteTolerance`; 0 when it cannot be made.
+platform::UniqueIcon WindowIconAtSize(picture::TRasterBitmap& picture, int size, int whiteTolerance)
 {
     const std::unique_ptr<picture::TRasterBitmap> capture = picture::TRasterBitmap::CreateDeviceBitmap(size, size);
     platform::TCanvas* const canvas = capture ? capture->GetCanvas() : nullptr;
@@ -58,45 +62,46 @@ platform::UniqueIcon WindowIconAtSize(picture::TRasterBitmap& picture, int size)
         return {};
     }
     icon::PaintPreview(canvas->Handle(), platform::RECT{0, 0, size, size}, picture, picture::kWhiteKey);
+    convert::WhitenNearWhite(*capture, whiteTolerance);
     return icon::MakeIconFromBitmap(*capture, picture::kWhiteKey);
-}
-
-// Every size made from one whole picture in RGBA.
-MadeEntries FromPixels(const RgbaImage& picture, std::span<const int> sizes, bool onWhite, const IconOptions& options)
-{
-    return EntriesOfEachSize(sizes, [&](std::size_t i) {
-        return convert::StoreImage(convert::IconPixels(picture, sizes[i], onWhite, convert::FilterFor(options, onWhite),
-                                                       convert::LightFor(options)),
-                                   options.storage);
-    });
 }
 
 // A picture the window's loader read, made either way.
 MadeEntries FromWindowPicture(picture::TRasterBitmap& bitmap, std::span<const int> sizes, bool onWhite,
                               const IconOptions& options)
 {
+    if (options.trim) {
+        return convert::TrimmedWindowEntries(bitmap, sizes, onWhite, options);
+    }
     if (onWhite && convert::FilterFor(options, onWhite) == Filter::Nearest) {
-        return WindowIconsOfEachSize(sizes, options.storage,
-                                     [&](std::size_t index) { return WindowIconAtSize(bitmap, sizes[index]); });
+        return WindowIconsOfEachSize(sizes, options.storage, [&](std::size_t index) {
+            return WindowIconAtSize(bitmap, sizes[index], options.whiteTolerance);
+        });
     }
     const platform::Expected<RgbaImage> pixels = convert::OpaquePixelsOf(bitmap);
     if (!pixels) {
         return platform::Failure{platform::Explained("the picture cannot be drawn", pixels.Diagnostic())};
     }
-    return FromPixels(*pixels, sizes, onWhite, options);
+    return convert::EntriesOfPicture(*pixels, sizes, onWhite, options);
 }
 
-// The icon's own images: for each size the one best suited to it.
+// The icon's own images: for each size the one best suited to it, trimmed by
+// its own borders when asked.
 MadeEntries FromIconImages(const std::vector<RgbaImage>& images, std::span<const int> sizes, bool onWhite,
                            const IconOptions& options)
 {
     return EntriesOfEachSize(sizes, [&](std::size_t i) -> platform::Expected<IconEntry> {
-        const RgbaImage* const best = picture::BestImageFor(images, sizes[i]);
+        const RgbaImage* best = picture::BestImageFor(images, sizes[i]);
         if (best == nullptr) {
             return platform::Failure{};
         }
+        RgbaImage trimmed;
+        if (options.trim) {
+            trimmed = convert::Trimmed(*best);
+            best = &trimmed;
+        }
         return convert::StoreImage(convert::IconPixels(*best, sizes[i], onWhite, convert::FilterFor(options, onWhite),
-                                                       convert::LightFor(options)),
+                                                       convert::LightFor(options), options.whiteTolerance),
                                    options.storage);
     });
 }
@@ -117,8 +122,11 @@ MadeEntries FromLoader(const std::string& path, PictureReader reader, std::span<
 // that fails.
 MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const IconOptions& options)
 {
-    if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options)) {
-        return std::move(*streamed);
+    // Trimming needs the picture whole: the window's loader reads it so, with the pixels the window shows.
+    if (!options.trim) {
+        if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options)) {
+            return std::move(*streamed);
+        }
     }
     const bool onWhite = options.background != convert::Background::None;
     return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
@@ -177,14 +185,17 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
         }
         return FromIconImages(*images, sizes, onWhite, options);
     }
-    const platform::Expected<RgbaImage> own = ReadOwn(path, format->reader);
+    platform::Expected<RgbaImage> own = ReadOwn(path, format->reader);
     if (!own) {
         // A format only the window's loader reads keeps the loader's reason.
         return platform::Failure{format->readByWindowLoader && format->reader == PictureReader::Pcx
                                      ? NotShownReason(format->reader, load)
                                      : CannotRead(format->reader, own.Diagnostic())};
     }
-    return FromPixels(*own, sizes, onWhite, options);
+    if (options.trim) {
+        return convert::TrimmedEntries(std::move(*own), sizes, onWhite, options);
+    }
+    return convert::EntriesOfPicture(*own, sizes, onWhite, options);
 }
 
 } // namespace convert

@@ -23,6 +23,16 @@ MadeEntries EntriesOfEachSize(std::span<const int> sizes,
     return entries;
 }
 
+MadeEntries EntriesOfPicture(const picture::RgbaImage& picture, std::span<const int> sizes, bool onWhite,
+                             const IconOptions& options)
+{
+    return EntriesOfEachSize(sizes, [&](std::size_t i) {
+        return StoreImage(IconPixels(picture, sizes[i], onWhite, FilterFor(options, onWhite), LightFor(options),
+                                     options.whiteTolerance),
+                          options.storage);
+    });
+}
+
 MadeEntries WindowIconsOfEachSize(std::span<const int> sizes, Storage storage,
                                   const std::function<platform::UniqueIcon(std::size_t)>& makeIcon)
 {

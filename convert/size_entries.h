@@ -21,6 +21,11 @@ using MadeEntries = platform::Expected<std::vector<IconEntry>>;
 MadeEntries EntriesOfEachSize(std::span<const int> sizes,
                               const std::function<platform::Expected<IconEntry>(std::size_t)>& makeEntry);
 
+// Every size made from one whole picture in RGBA (IconPixels), the one way or
+// the other, with the filter, light and white tolerance of `options`.
+MadeEntries EntriesOfPicture(const picture::RgbaImage& picture, std::span<const int> sizes, bool onWhite,
+                             const IconOptions& options);
+
 // The same for icons made the window's way by `makeIcon`, stored as `storage`
 // asks; an icon that cannot be made (none given) fails its size.
 MadeEntries WindowIconsOfEachSize(std::span<const int> sizes, Storage storage,

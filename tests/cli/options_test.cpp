@@ -103,6 +103,24 @@ TEST(CliOptions, WaysFiltersAndStorage)
         ASSERT_TRUE(parsed) << parsed.Diagnostic();
         EXPECT_TRUE(parsed->icon.linear);
     }
+    // Trimming and the white key's tolerance, each on its own and at the ends of its range.
+    const struct {
+        std::vector<std::string> arguments;
+        bool trim;
+        int whiteTolerance;
+    } keys[] = {
+        {{"a.bmp"}, false, 0},
+        {{"--trim", "a.bmp"}, true, 0},
+        {{"--white-tolerance", "255", "a.jpg"}, false, 255},
+        {{"--white-tol=0", "--trim", "a.png"}, true, 0},
+        {{"a.png", "--white-tolerance=12"}, false, 12},
+    };
+    for (const auto& c : keys) {
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        EXPECT_EQ(parsed->icon.trim, c.trim);
+        EXPECT_EQ(parsed->icon.whiteTolerance, c.whiteTolerance);
+    }
 }
 
 // As GNU tools read them: an option getopt cannot take is an error wherever it
@@ -201,6 +219,12 @@ TEST(CliOptions, UsageErrors)
         {"too many jobs", {"--jobs=129", "a.bmp"}, "'129'"},
         {"jobs not a number", {"-j", "all", "a.bmp"}, "'all'"},
         {"jobs without value", {"a.bmp", "--jobs"}, "--jobs"},
+        {"white tolerance 256", {"--white-tolerance", "256", "a.bmp"},
+         "the white tolerance must be a whole number from 0 to 255, not '256'"},
+        {"negative white tolerance", {"--white-tolerance=-1", "a.bmp"}, "from 0 to 255, not '-1'"},
+        {"white tolerance not a number", {"--white-tolerance", "x", "a.bmp"}, "from 0 to 255, not 'x'"},
+        {"white tolerance without value", {"a.bmp", "--white-tolerance"}, "--white-tolerance"},
+        {"--trim with a value", {"--trim=yes", "a.bmp"}, "--trim takes no value"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);

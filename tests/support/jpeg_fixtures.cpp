@@ -192,12 +192,17 @@ std::uint8_t FixtureSample(int x, int y, int c)
 
 Bytes MakeJpeg(const JpegSpec& recipe)
 {
+    return MakeJpeg(recipe, FixtureSample);
+}
+
+Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample)
+{
     const int components = ComponentsOf(recipe);
     Bytes samples;
     for (int y = 0; y < recipe.height; ++y)
         for (int x = 0; x < recipe.width; ++x)
             for (int c = 0; c < components; ++c)
-                samples.push_back(FixtureSample(x, y, c));
+                samples.push_back(sample(x, y, c));
 
     Compression c;
     MakeQuiet(c.errors);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ std::uint8_t FixtureSample(int x, int y, int c);
 
 // The JPEG file the fixture describes.
 Bytes MakeJpeg(const JpegSpec& recipe);
+
+// Sample c of the pixel at column x, row y (from the top).
+using JpegSampleFn = std::function<std::uint8_t(int x, int y, int c)>;
+
+// The same with the samples `sample` gives in place of FixtureSample's.
+Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample);
 
 // What plain libjpeg makes of some bytes.
 enum class JpegOutput {
