@@ -5,13 +5,14 @@
 
 #include "picture/raster_bitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace convert {
 
 inline bool IsNearWhite(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int tolerance)
 {
-    const int least = 255 - tolerance;
+    const int least = 255 - std::max(tolerance, 0); // pure white is always white
     return red >= least && green >= least && blue >= least;
 }
 
