@@ -126,7 +126,8 @@ protected:
 
 TEST_F(ConverterTrim, APlainMarginIsCroppedSoTheLogoFillsItsIcon)
 {
-    const Picture transparentMargin = WithMargin([](int x, int) { return Rgba{255, 0, static_cast<std::uint8_t>(x), 0}; });
+    const Picture transparentMargin =
+        WithMargin([](int x, int) { return Rgba{255, 0, static_cast<std::uint8_t>(x), 0}; });
     const Picture opaqueMargin = WithMargin(VaryingMargin(8));
     const Picture plainMargin = WithMargin([](int, int) { return kMarginColour; });
     const struct {
@@ -193,7 +194,9 @@ TEST_F(ConverterTrim, APictureAllBorderOrWithoutBorderGivesTheIconItGivesWithout
                                            static_cast<std::uint8_t>((x + y) * 3), 255};
                            }};
     const Picture allBorder{20, 14, VaryingMargin(8)};
-    const Picture allClear{20, 14, [](int x, int y) { return Rgba{static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(y), 0}; }};
+    const Picture allClear{20, 14, [](int x, int y) {
+                               return Rgba{static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(y), 0};
+                           }};
     testsupport::JpegSpec photo;
     photo.width = 45;
     photo.height = 30;
