@@ -3,6 +3,7 @@
 #include "convert/bitmap_pixels.h"
 #include "convert/jpeg_entries.h"
 #include "convert/near_white.h"
+#include "convert/png_entries.h"
 #include "convert/trim.h"
 #include "convert/trimmed_entries.h"
 #include "icon/icon_maker.h"
@@ -184,6 +185,16 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
             return platform::Failure{CannotRead(format->reader, images.Diagnostic())};
         }
         return FromIconImages(*images, sizes, onWhite, options);
+    }
+    if (format->reader == PictureReader::Png && !options.trim) {
+        // Its rows streamed into one scaler per size: no bitmap of the whole picture.
+        const platform::Expected<std::vector<RgbaImage>> images =
+            convert::PngIconImages(path, sizes, onWhite, options);
+        if (!images) {
+            return platform::Failure{CannotRead(format->reader, images.Diagnostic())};
+        }
+        return EntriesOfEachSize(sizes,
+                                 [&](std::size_t i) { return convert::StoreImage((*images)[i], options.storage); });
     }
     platform::Expected<RgbaImage> own = ReadOwn(path, format->reader);
     if (!own) {
