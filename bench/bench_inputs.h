@@ -10,6 +10,12 @@ namespace bench {
 // camera's and no block is flat.
 void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, int quality);
 
+// The same photo-like picture as RGBA, with an alpha shape (an ellipse with
+// a soft edge, transparent around it, and a half-transparent band), written
+// one row at a time as an 8-bit RGBA PNG at zlib level 6, so that the
+// benchmark's own memory stays small.
+void WritePhotoPng(const std::filesystem::path& path, int width, int height);
+
 // A 24-bit bottom-up BMP of gradients.
 void WriteBmp(const std::filesystem::path& path, int width, int height);
 

@@ -15,6 +15,12 @@
 // the floor process; the converter's ratio to the in-process floor is printed
 // beside it.
 //
+// The big PNG: a 4096 x 4096 RGBA photo with an alpha shape (zlib level 6)
+// at 16, 32, 48 and 256 pixels in one icon with the default filter (Lanczos 3
+// in its own transparency), against Pillow's Image.save(..., sizes=...) and
+// ImageMagick's -define icon:auto-resize on the same picture where installed.
+// Targets: faster than both, and at most 24 MiB peak (its rows stream).
+//
 // The batch: 100 copies of the 1920 x 1080 photo (hard links under names of
 // their own) at 48 pixels into one folder, with one job and with two, against
 // ImageMagick's mogrify on the same batch; and the peak memory of 1,000 copies
@@ -53,6 +59,10 @@ constexpr double kMaxRatioToFloor = 0.8;
 constexpr double kMaxPeakMiB = 16.0;
 // Several sizes in one icon, against the largest of them alone.
 constexpr double kMaxSeveralSizesRatio = 1.3;
+
+// Targets for the big PNG: faster than each other program, and this peak.
+constexpr int kPngSide = 4096;
+constexpr double kMaxPngPeakMiB = 24.0;
 
 // Targets for the batch.
 constexpr int kBatchPictures = 100;
@@ -368,6 +378,41 @@ bool TimeLanczos(const Setting& setting, const Input& input, const fs::path& pat
     return met && together;
 }
 
+// The big PNG to four sizes in one icon, beside Pillow and ImageMagick; false
+// when a target is missed.
+bool TimePng(const Setting& setting, const fs::path& path)
+{
+    std::cout << "\n" << path.filename().string() << " (" << fs::file_size(path) / 1024 << " KiB) to 16/32/48/256 px\n";
+    const auto report = [](const std::string& tool, const Timing& t) {
+        std::cout << "  " << tool << Ms(t.seconds) << "  peak RSS " << MiB(t.peakMiB) << "  cpu" << Ms(t.cpuSeconds)
+                  << (t.ok ? "" : "  (FAILED)") << "\n";
+    };
+    const std::string output = setting.output.string();
+    const Timing ours = RunProgram({setting.converter.string(), "-q", "-s", "16", "-s", "32", "-s", "48", "-s",
+                                    "256", "-o", output, path.string()},
+                                   kRuns);
+    report("qvtarvel-convert                 ", ours);
+    bool met = ours.ok && ours.peakMiB <= kMaxPngPeakMiB;
+    if (setting.havePil) {
+        const Timing pil = RunProgram({"/usr/bin/python3", "-c",
+                                       "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).save(sys.argv[2], "
+                                       "sizes=[(16, 16), (32, 32), (48, 48), (256, 256)])",
+                                       path.string(), output},
+                                      kSlowRuns);
+        report("Pillow Image.save(sizes=...)     ", pil);
+        met = met && pil.ok && ours.seconds < pil.seconds;
+    }
+    if (setting.haveMagick) {
+        const Timing magick = RunProgram(
+            {"/usr/bin/convert", path.string(), "-define", "icon:auto-resize=256,48,32,16", output}, kSlowRuns);
+        report("ImageMagick icon:auto-resize     ", magick);
+        met = met && magick.ok && ours.seconds < magick.seconds;
+    }
+    std::cout << "  target (faster than each other program, at most " << kMaxPngPeakMiB
+              << " MiB): " << (met ? "met" : "MISSED") << "\n";
+    return met;
+}
+
 // Every single-picture figure of one input; nothing when the floor cannot be
 // timed, else whether its targets are met.
 std::optional<bool> TimeInput(const Setting& setting, const Input& input)
@@ -431,6 +476,8 @@ int main(int argc, char** argv)
     bench::WritePhotoJpeg(setting->folder / inputs[0].name, 6000, 4000, 90);
     bench::WritePhotoJpeg(setting->folder / inputs[1].name, 1920, 1080, 90);
     bench::WriteBmp(setting->folder / inputs[2].name, 640, 480);
+    const fs::path png = setting->folder / "photo-4096x4096.png";
+    bench::WritePhotoPng(png, kPngSide, kPngSide);
 
     // What starting and reaping any process costs here, for reading the converter's times. A child
     // starts out with this program's resident memory as its peak (the kernel carries the spawning
@@ -447,6 +494,7 @@ int main(int argc, char** argv)
         }
         targetsMet = *met && targetsMet;
     }
+    targetsMet = TimePng(*setting, png) && targetsMet;
     targetsMet =
         RunBatches(setting->converter, setting->folder, setting->folder / inputs[1].name, setting->haveMagick) &&
         targetsMet;
