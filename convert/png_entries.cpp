@@ -36,22 +36,22 @@ platform::Expected<std::vector<RgbaImage>> PngIconImages(const std::string& path
     if (!opened) {
         return platform::Failure{opened.Diagnostic()};
     }
-    picture::PngRows& png = **opened;
-    if (png.Interlaced()) {
-        return FromWhole(png, sizes, onWhite, options);
+    std::unique_ptr<picture::PngRows> png = std::move(*opened);
+    if (png->Interlaced()) {
+        return FromWhole(*png, sizes, onWhite, options);
     }
     std::vector<platform::RECT> places;
     std::vector<ScaleTarget> targets;
     for (const int size : sizes) {
-        places.push_back(FittedRect(png.Width(), png.Height(), size, onWhite));
+        places.push_back(FittedRect(png->Width(), png->Height(), size, onWhite));
         targets.emplace_back(places.back().right - places.back().left, places.back().bottom - places.back().top);
     }
-    RowScalers scalers(png.Width(), png.Height(), targets, FilterFor(options, onWhite), LightFor(options));
+    RowScalers scalers(png->Width(), png->Height(), targets, FilterFor(options, onWhite), LightFor(options));
     if (const platform::Outcome problem =
-            png.DecodeRows([&](std::int32_t y, const std::uint8_t* rgba) { scalers.AddRow(y, rgba); })) {
+            png->DecodeRows([&](std::int32_t y, const std::uint8_t* rgba) { scalers.AddRow(y, rgba); })) {
         return *problem;
     }
-    opened = platform::Failure{}; // the decoder's memory goes before the images are made
+    png.reset(); // the decoder's memory goes before the images are made
     std::vector<RgbaImage> scaled = scalers.Results();
     std::vector<RgbaImage> images;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
