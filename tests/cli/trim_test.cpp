@@ -49,17 +49,10 @@ struct Picture {
             return platform::RGB(p[0], p[1], p[2]);
         });
     }
-    // 4:4:4 at quality 100: blocks of the same pixels decode to the same pixels wherever they stand.
     Bytes Jpeg() const
     {
-        testsupport::JpegSpec recipe;
-        recipe.width = width;
-        recipe.height = height;
-        recipe.lumaH = 1;
-        recipe.lumaV = 1;
-        recipe.quality = 100;
-        return testsupport::MakeJpeg(
-            recipe, [this](int x, int y, int c) { return pixel(x, y)[static_cast<std::size_t>(c)]; });
+        return testsupport::MakeFaithfulJpeg(
+            width, height, [this](int x, int y, int c) { return pixel(x, y)[static_cast<std::size_t>(c)]; });
     }
 };
 

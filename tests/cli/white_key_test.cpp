@@ -46,16 +46,11 @@ Bytes Png()
     return testsupport::MakePng(kWidth, kHeight, rgba);
 }
 
-// 4:4:4 at quality 100: each plain block decodes to one colour, near its own.
+// Each plain block decodes to one colour, near its own.
 Bytes Jpeg()
 {
-    testsupport::JpegSpec recipe;
-    recipe.width = kWidth;
-    recipe.height = kHeight;
-    recipe.lumaH = 1;
-    recipe.lumaV = 1;
-    recipe.quality = 100;
-    return testsupport::MakeJpeg(recipe, [](int x, int, int c) { return ColourAt(x)[static_cast<std::size_t>(c)]; });
+    return testsupport::MakeFaithfulJpeg(kWidth, kHeight,
+                                         [](int x, int, int c) { return ColourAt(x)[static_cast<std::size_t>(c)]; });
 }
 
 // The colour of each column as a decoder gives it back: libjpeg's own decode for a JPEG.

@@ -221,6 +221,17 @@ Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample)
     return jpeg;
 }
 
+Bytes MakeFaithfulJpeg(int width, int height, const JpegSampleFn& sample)
+{
+    JpegSpec recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.lumaH = 1;
+    recipe.lumaV = 1;
+    recipe.quality = 100;
+    return MakeJpeg(recipe, sample);
+}
+
 JpegDecode DecodeWithLibjpeg(const Bytes& jpeg, JpegOutput output)
 {
     JpegDecode result;

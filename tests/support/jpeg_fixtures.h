@@ -52,6 +52,10 @@ using JpegSampleFn = std::function<std::uint8_t(int x, int y, int c)>;
 // The same with the samples `sample` gives in place of FixtureSample's.
 Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample);
 
+// A width x height colour JPEG of `sample`, 4:4:4 at quality 100: a block of
+// equal pixels decodes to those pixels wherever it stands.
+Bytes MakeFaithfulJpeg(int width, int height, const JpegSampleFn& sample);
+
 // What plain libjpeg makes of some bytes.
 enum class JpegOutput {
     Rgb,     // out_color_space JCS_RGB
