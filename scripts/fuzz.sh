@@ -3,20 +3,30 @@
 # runs them one after another, one process each, so that a shared machine keeps
 # its other cores.
 #
-#   bash scripts/fuzz.sh [--runs N | --seconds S] [TARGET...]
+#   bash scripts/fuzz.sh [--runs N | --seconds S] [--merge] [TARGET...]
 #
-# --seconds S (default 900): each target fuzzes for S seconds and its corpus
-#   grows in build-fuzz/corpus/TARGET; the long runs.
-# --runs N: each target runs N inputs, its seeds first, in a corpus folder
-#   of its own that starts empty; what scripts/test.sh does to keep the
-#   targets building and passing.
+# Every run starts from the target's kept corpus, fuzz/corpus/TARGET (inputs
+# earlier runs found, minimised, committed), and its seeds; it never writes
+# into fuzz/corpus/ unless --merge is given.
+# --seconds S (default 900): each target fuzzes for S seconds and what it
+#   finds goes to build-fuzz/corpus/TARGET; the long runs.
+# --merge: after a long run, the inputs found that reach code or states the
+#   kept corpus and the seeds do not are merged into fuzz/corpus/TARGET
+#   (libFuzzer -merge=1, the smallest input for each, cut to
+#   QV_FUZZ_KEPT_MAX_LEN bytes), so that the next run starts where this one
+#   ended. Commit them.
+# --runs N: each target runs every kept input and seed once, then N inputs
+#   more, in a folder of its own that starts empty; what scripts/test.sh does
+#   to keep the targets building and passing on every input found so far.
 # TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
 #   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
-# build folder. Logs go to build-fuzz/logs/TARGET.log, the inputs of findings
-# to build-fuzz/findings/. The exit status is 1 when any target found something.
+# build folder; they are never kept in fuzz/corpus/. Logs go to
+# build-fuzz/logs/TARGET.log (the merge's to TARGET-merge.log), the inputs of
+# findings to build-fuzz/findings/. The exit status is 1 when any target found
+# something.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
@@ -25,6 +35,11 @@ QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
 QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
                  png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
+QV_FUZZ_KEPT=fuzz/corpus
+# Kept inputs are cut to this length, so that the repository grows by little.
+QV_FUZZ_KEPT_MAX_LEN=${QV_FUZZ_KEPT_MAX_LEN:-8192}
+# The memory limits are the ones fuzz/fuzz_input.h counts on.
+QV_FUZZ_LIMITS=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25)
 
 # The public test-data folder each target takes its seeds from.
 qv_public_folder()
@@ -66,33 +81,74 @@ qv_fuzz_seeds()
 }
 
 # qv_fuzz_run CORPUS_FOLDER TARGET LIBFUZZER_OPTION...: one run over the target's
-# corpus (CORPUS_FOLDER/TARGET, where new inputs go) and seeds.
+# corpus (CORPUS_FOLDER/TARGET, where new inputs go), kept corpus and seeds.
 qv_fuzz_run()
 {
     local corpus="$QV_FUZZ_DIR/$1/$2" target=$2
     shift 2
-    local log="$QV_FUZZ_DIR/logs/$target.log" seeds
+    local log="$QV_FUZZ_DIR/logs/$target.log" seeds kept=()
     mkdir -p "$corpus" "$QV_FUZZ_DIR/logs" "$QV_FUZZ_DIR/findings"
     seeds=$(qv_fuzz_seeds "$target")
+    [[ -d $QV_FUZZ_KEPT/$target ]] && kept=("$QV_FUZZ_KEPT/$target")
     echo "fuzz: $target $* (log: $log)"
-    # The memory limits are the ones fuzz/fuzz_input.h counts on.
-    "$QV_FUZZ_DIR/bin/$target" "$corpus" "$seeds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25 \
+    "$QV_FUZZ_DIR/bin/$target" "$corpus" "${kept[@]}" "$seeds" "${QV_FUZZ_LIMITS[@]}" \
         -print_final_stats=1 -artifact_prefix="$QV_FUZZ_DIR/findings/$target-" "$@" >"$log" 2>&1
+}
+
+# qv_fuzz_merge TARGET: what the long runs found (build-fuzz/corpus/TARGET)
+# merged into the kept corpus. libFuzzer merges into a folder holding the kept
+# inputs and the seeds, so that nothing the seeds already reach is kept; the
+# inputs it adds there are the ones kept.
+qv_fuzz_merge()
+{
+    local target=$1 known="$QV_FUZZ_DIR/merge/$1" log="$QV_FUZZ_DIR/logs/$1-merge.log" seeds
+    seeds=$(qv_fuzz_seeds "$target")
+    rm -rf "$known"
+    mkdir -p "$known" "$QV_FUZZ_KEPT/$target" "$QV_FUZZ_DIR/corpus/$target"
+    cp -t "$known/" "$seeds"/*
+    find "$QV_FUZZ_KEPT/$target" -type f -exec cp -t "$known/" {} +
+    ls "$known" >"$known.before"
+    if ! "$QV_FUZZ_DIR/bin/$target" -merge=1 -max_len="$QV_FUZZ_KEPT_MAX_LEN" "${QV_FUZZ_LIMITS[@]}" \
+        -artifact_prefix="$QV_FUZZ_DIR/findings/$target-" "$known" "$QV_FUZZ_DIR/corpus/$target" >"$log" 2>&1; then
+        tail -n 20 "$log" >&2
+        return 1
+    fi
+    local added
+    added=$(ls "$known" | comm -13 "$known.before" -)
+    if [[ -n $added ]]; then
+        (cd "$known" && cp -t "$OLDPWD/$QV_FUZZ_KEPT/$target/" $added)
+    fi
+    echo "fuzz: $target: $(wc -w <<<"$added") inputs kept, $(ls "$QV_FUZZ_KEPT/$target" | wc -l) in $QV_FUZZ_KEPT/$target"
 }
 
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     mode=(-max_total_time=900)
     corpus=corpus
-    if [[ ${1-} == --runs ]]; then
-        # A check, not a search: it starts from the seeds alone each time, so
-        # that its length does not grow with a corpus kept from earlier runs.
-        mode=(-runs="$2")
-        corpus=check-corpus
-        rm -rf "${QV_FUZZ_DIR:?}/$corpus"
-        shift 2
-    elif [[ ${1-} == --seconds ]]; then
-        mode=(-max_total_time="$2")
-        shift 2
+    merge=false
+    while (($#)); do
+        case $1 in
+        --runs)
+            # A check, not a search: the kept corpus and the seeds, then a fixed
+            # number of inputs, so that its length grows only with what is committed.
+            mode=(-runs="$2")
+            corpus=check-corpus
+            rm -rf "${QV_FUZZ_DIR:?}/$corpus"
+            shift 2
+            ;;
+        --seconds)
+            mode=(-max_total_time="$2")
+            shift 2
+            ;;
+        --merge)
+            merge=true
+            shift
+            ;;
+        *) break ;;
+        esac
+    done
+    if $merge && [[ $corpus != corpus ]]; then
+        echo "fuzz: --merge goes with the long runs, not --runs" >&2
+        exit 2
     fi
     targets=("$@")
     ((${#targets[@]})) || targets=("${QV_FUZZ_TARGETS[@]}")
@@ -105,6 +161,9 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
             tail -n 40 "$QV_FUZZ_DIR/logs/$target.log" >&2
         fi
         grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::)' "$QV_FUZZ_DIR/logs/$target.log" || true
+        if $merge && ! qv_fuzz_merge "$target"; then
+            failed+=("$target (merge)")
+        fi
     done
     if ((${#failed[@]})); then
         echo "fuzz: findings in: ${failed[*]} (inputs in $QV_FUZZ_DIR/findings/)" >&2

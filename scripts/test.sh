@@ -23,8 +23,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 qv_build build/sanitize -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQV_WARNINGS_AS_ERRORS=ON
 ctest --test-dir build/sanitize --output-on-failure -j2 || failed+=("sanitizer tests")
 
-# The readers' fuzz targets (clang, libFuzzer, ASan, UBSan), each for a fixed
-# number of inputs over its seeds: they keep building and passing.
+# The readers' fuzz targets (clang, libFuzzer, ASan, UBSan), each over every
+# input of its kept corpus (fuzz/corpus/) and seeds once, then a fixed number
+# of inputs more: they keep building and passing on every input found so far.
 bash scripts/fuzz.sh --runs 4000 || failed+=("fuzz targets")
 
 if ((${#failed[@]})); then
