@@ -84,20 +84,34 @@ convert::ConversionResult ClashFailure(const Options& options, const std::vector
                              Shown(options.pictures[earlier]) + ", given before it"};
 }
 
+// Converts the picture numbered `index` and commits its icon; what the
+// picture lacked, when its data ended early, goes to `cutShort`.
+convert::ConversionResult ConvertOne(const Options& options, const std::vector<std::string>& icons, std::size_t index,
+                                     std::string& cutShort)
+{
+    convert::PendingIcon pending = convert::WriteIcon(options.pictures[index], icons[index], options.sizes,
+                                                      !options.outputFolder.empty(), options.icon);
+    if (!pending) {
+        return platform::Failure{pending.Diagnostic()};
+    }
+    cutShort = std::move(pending->cutShort);
+    platform::TAtomicFileStream& file = *pending->file;
+    return convert::CommittedIcon(icons[index],
+                                  file.Commit() ? platform::Outcome{} : platform::Failure{file.Diagnostic()});
+}
+
 // Converts and commits every picture on this thread, one after another.
 template <typename Report>
 void ConvertOnThisThread(const Options& options, const std::vector<std::string>& icons,
-                         const std::vector<std::optional<std::size_t>>& clashes, MessageSink& messages,
-                         const Report& report)
+                         const std::vector<std::optional<std::size_t>>& clashes, std::vector<std::string>& cutShort,
+                         MessageSink& messages, const Report& report)
 {
     const std::size_t total = options.pictures.size();
     ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
     for (std::size_t i = 0; i < total; ++i) {
         const convert::ConversionResult failure =
-            clashes[i] ? ClashFailure(options, icons, *clashes[i], i)
-                       : convert::ConvertPicture(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(),
-                                        options.icon);
-        if (failure) {
+            clashes[i] ? ClashFailure(options, icons, *clashes[i], i) : ConvertOne(options, icons, i, cutShort[i]);
+        if (failure || !cutShort[i].empty()) {
             progress.Clear();
         }
         report(i, failure);
@@ -110,11 +124,12 @@ void ConvertOnThisThread(const Options& options, const std::vector<std::string>&
 // available processor), each icon committed by the committer's thread, and
 // reports each picture as it finishes, from this thread only so that lines
 // never mix. False, with nothing done, when the system gives no thread for
-// the committer.
+// the committer. Each picture's entry of `cutShort` is written by the job
+// that converts it, and read here only once that picture is reported.
 template <typename Report>
 bool ConvertInParallel(const Options& options, const std::vector<std::string>& icons,
-                       const std::vector<std::optional<std::size_t>>& clashes, MessageSink& messages,
-                       const Report& report)
+                       const std::vector<std::optional<std::size_t>>& clashes, std::vector<std::string>& cutShort,
+                       MessageSink& messages, const Report& report)
 {
     const std::size_t total = options.pictures.size();
     const std::size_t jobs = std::min(
@@ -144,7 +159,8 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
             convert::PendingIcon pending =
                 convert::WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
             if (pending) {
-                committer->Submit(i, icons[i], std::move(*pending));
+                cutShort[i] = std::move(pending->cutShort);
+                committer->Submit(i, icons[i], std::move(pending->file));
             } else {
                 finished.Put(i, platform::Failure{pending.Diagnostic()});
             }
@@ -167,7 +183,7 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
     ProgressLine progress(messages.out, messages.terminal && !options.quiet, total, messages.columns);
     for (std::size_t done = 1; done <= total; ++done) {
         const auto [index, failure] = finished.Take();
-        if (failure) {
+        if (failure || !cutShort[index].empty()) {
             progress.Clear();
         }
         report(index, failure);
@@ -178,18 +194,19 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
 }
 
 // The icon of the one picture of -o -, written to `output`; the bytes written
-// are kept in `written` for the sheet.
+// are kept in `written` for the sheet, what the picture lacked in `cutShort`.
 convert::ConversionResult ConvertToStandardOutput(const Options& options, int output,
-                                                  std::vector<std::uint8_t>& written)
+                                                  std::vector<std::uint8_t>& written, std::string& cutShort)
 {
     auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon);
     if (!icon) {
         return platform::Failure{icon.Diagnostic()};
     }
-    if (const platform::Outcome failed = WriteAll(output, std::as_bytes(std::span(*icon)))) {
+    cutShort = std::move(icon->cutShort);
+    if (const platform::Outcome failed = WriteAll(output, std::as_bytes(std::span(icon->bytes)))) {
         return platform::Failure{platform::Explained("cannot write the icon to standard output", failed->diagnostic)};
     }
-    written = std::move(*icon);
+    written = std::move(icon->bytes);
     return std::nullopt;
 }
 
@@ -221,8 +238,15 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
     // be a file on disk that the later picture cannot tell from an old icon.
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
+    // What each picture lacked when its data ended early: said even with -q,
+    // which quiets the progress and the summary, not what is wrong with a picture.
+    std::vector<std::string> cutShort(total);
     std::size_t failed = 0;
     const auto report = [&](std::size_t index, const convert::ConversionResult& failure) {
+        if (!cutShort[index].empty()) {
+            messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": cut short: "
+                         << cutShort[index] << '\n';
+        }
         if (failure) {
             ++failed;
             messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": " << failure->diagnostic << '\n';
@@ -242,15 +266,15 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
     }
     std::vector<std::uint8_t> writtenToOutput;
     if (options.ToStandardOutput()) {
-        report(0, ConvertToStandardOutput(options, standardOutput, writtenToOutput));
+        report(0, ConvertToStandardOutput(options, standardOutput, writtenToOutput, cutShort.front()));
     } else if (total == 1) {
         // One picture leaves nothing to overlap: converting and committing it
         // on this thread spares the hand-offs between threads, each of which
         // waits for a processor and costs more than it saves.
-        ConvertOnThisThread(options, icons, clashes, messages, report);
+        ConvertOnThisThread(options, icons, clashes, cutShort, messages, report);
     } else {
-        if (!ConvertInParallel(options, icons, clashes, messages, report)) {
-            ConvertOnThisThread(options, icons, clashes, messages, report);
+        if (!ConvertInParallel(options, icons, clashes, cutShort, messages, report)) {
+            ConvertOnThisThread(options, icons, clashes, cutShort, messages, report);
         }
     }
     if (failed > 0) {

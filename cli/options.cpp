@@ -21,6 +21,8 @@ using platform::Failure;
 constexpr std::string_view kHelpHead = "Turns each PICTURE into a Windows icon file. Pictures: ";
 // Between that list and the list of the window's extensions.
 constexpr std::string_view kHelpWays = R"(.
+Each is read as what its first bytes show, whatever its name (a PNG named .jpg
+is read as a PNG); only a PCX, which they cannot show, is known by its name.
 
 The picture is fitted into N x N pixels with its proportions kept, in one of two ways:
   white   as the window program makes it: on white, every pure white pixel
@@ -31,9 +33,11 @@ The picture is fitted into N x N pixels with its proportions kept, in one of two
 By default a picture the window program shows (one of )";
 // Between the list of the window's extensions and the options.
 constexpr std::string_view kHelpDefaults = R"( that
-its readers take) is made on white; any other (PNG, newer BMP and ICO) keeps
-its own transparency. Icons with alpha are written 32-bit with their alpha; the
-AND mask is set where alpha is below 128, fully transparent pixels are 0,0,0,0.
+its readers take, whatever the file's name) is made on white; any other (PNG,
+newer BMP and ICO) keeps its own transparency. Icons with alpha are written
+32-bit with their alpha; the AND mask is set where alpha is below 128, fully
+transparent pixels are 0,0,0,0. A picture whose data ends early is made of
+what it holds, and a line "PICTURE: cut short: ..." says so, even with -q.
 
 )";
 // After the options, before the list of the extensions an -o name may not have.

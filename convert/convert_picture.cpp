@@ -75,7 +75,7 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
         return platform::Failure{"its icon " + icon + " would replace the picture itself; choose another output"};
     }
 
-    const MadeEntries made = MakeIconEntries(picture, sizes, options);
+    platform::Expected<PictureIcon> made = MakePictureIcon(picture, sizes, options);
     if (!made) {
         return platform::Failure{made.Diagnostic()};
     }
@@ -92,10 +92,10 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     if (!file->IsOpen()) {
         return CannotWrite(icon, file->Diagnostic());
     }
-    if (const platform::Outcome failed = convert::WriteIconEntries(*made, *file)) {
+    if (const platform::Outcome failed = convert::WriteIconEntries(made->entries, *file)) {
         return CannotWrite(icon, failed->diagnostic);
     }
-    return PendingIcon(std::move(file));
+    return WrittenIcon{std::move(file), std::move(made->cutShort)};
 }
 
 } // namespace
@@ -121,22 +121,22 @@ PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::
     }
 }
 
-platform::Expected<std::vector<std::uint8_t>> IconBytes(const std::string& picture, std::span<const int> sizes,
-                                                        const convert::IconOptions& options)
+platform::Expected<IconInMemory> IconBytes(const std::string& picture, std::span<const int> sizes,
+                                           const convert::IconOptions& options)
 {
     try {
         if (std::optional<std::string> problem = PictureProblem(picture)) {
             return platform::Failure{std::move(*problem)};
         }
-        const MadeEntries made = MakeIconEntries(picture, sizes, options);
+        platform::Expected<PictureIcon> made = MakePictureIcon(picture, sizes, options);
         if (!made) {
             return platform::Failure{made.Diagnostic()};
         }
         platform::TMemoryStream icon;
-        if (const platform::Outcome failed = icon::WriteIcoFile(icon, *made)) {
+        if (const platform::Outcome failed = icon::WriteIcoFile(icon, made->entries)) {
             return *failed;
         }
-        return icon.Bytes();
+        return IconInMemory{icon.Bytes(), std::move(made->cutShort)};
     } catch (const std::bad_alloc&) {
         return platform::Failure{"not enough memory to convert it"};
     }
@@ -157,7 +157,7 @@ ConversionResult ConvertPicture(const std::string& picture, const std::string& i
     if (!pending) {
         return platform::Failure{pending.Diagnostic()};
     }
-    platform::TAtomicFileStream& file = **pending;
+    platform::TAtomicFileStream& file = *pending->file;
     return CommittedIcon(icon, file.Commit() ? platform::Outcome{} : platform::Failure{file.Diagnostic()});
 }
 

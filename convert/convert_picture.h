@@ -23,9 +23,20 @@ using ConversionResult = platform::Outcome;
 // exist, else the same absolute, lexically normalised path.
 bool WouldReplace(const std::string& picture, const std::string& icon);
 
-// An icon written in full to its temporary file, not yet in its place; or why
-// it could not be, and then there is no file.
-using PendingIcon = platform::Expected<std::unique_ptr<platform::TAtomicFileStream>>;
+// An icon written in full to its temporary file, not yet in its place, with
+// what its picture lacked when the picture's data ended early (empty when it
+// did not); or why it could not be written, and then there is no file.
+struct WrittenIcon {
+    std::unique_ptr<platform::TAtomicFileStream> file;
+    std::string cutShort;
+};
+using PendingIcon = platform::Expected<WrittenIcon>;
+
+// The bytes of an icon, with what its picture lacked as in WrittenIcon.
+struct IconInMemory {
+    std::vector<std::uint8_t> bytes;
+    std::string cutShort;
+};
 
 // Everything of ConvertPicture but the commit: the pending file holds every
 // byte of the icon, and its Commit (or the committer's steps of it) puts it in
@@ -36,8 +47,8 @@ PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::
 
 // The bytes of the icon of `picture`, the same WriteIcon puts into a file; or
 // why not, as a phrase to follow the picture's name. Nothing is written anywhere.
-platform::Expected<std::vector<std::uint8_t>> IconBytes(const std::string& picture, std::span<const int> sizes,
-                                                        const convert::IconOptions& options = {});
+platform::Expected<IconInMemory> IconBytes(const std::string& picture, std::span<const int> sizes,
+                                           const convert::IconOptions& options = {});
 
 // The result of committing the icon file `icon`, `commit` saying why that
 // failed when it did.

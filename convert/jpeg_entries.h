@@ -17,8 +17,9 @@ namespace convert {
 // streamed (it does not open, its header or data cannot be read, a size would
 // get no pixel of it, or it is asked for by nearest pixel without a
 // background), which leaves the reason, and the rows a broken file
-// still yields, to the window's loader.
+// still yields, to the window's loader. When the data ended before the
+// picture did, `cutShort` says what was missing.
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
-                                               const IconOptions& options);
+                                               const IconOptions& options, std::string& cutShort);
 
 } // namespace convert

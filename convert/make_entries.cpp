@@ -8,6 +8,7 @@
 #include "convert/trimmed_entries.h"
 #include "icon/icon_maker.h"
 #include "icon/preview_painter.h"
+#include "picture/content_format.h"
 #include "picture/rgba/bmp_reader.h"
 #include "picture/rgba/ico_reader.h"
 #include "picture/picture_formats.h"
@@ -109,28 +110,30 @@ MadeEntries FromIconImages(const std::vector<RgbaImage>& images, std::span<const
 
 // The whole picture through the window's loader.
 MadeEntries FromLoader(const std::string& path, PictureReader reader, std::span<const int> sizes, bool onWhite,
-                       const IconOptions& options)
+                       const IconOptions& options, std::string& cutShort)
 {
-    picture::TPictureLoad load = picture::LoadPicture(path);
+    picture::TPictureLoad load = picture::LoadPicture(path, reader);
     if (!load.Shown()) {
         return platform::Failure{NotShownReason(reader, load)};
     }
+    cutShort = load.CutShort;
     return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
 }
 
 // A JPEG streamed from its decoder; through the window's loader (which gives
 // the reason it cannot be read, or the rows a broken one still yields) when
 // that fails.
-MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const IconOptions& options)
+MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const IconOptions& options,
+                     std::string& cutShort)
 {
     // Trimming needs the picture whole: the window's loader reads it so, with the pixels the window shows.
     if (!options.trim) {
-        if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options)) {
+        if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options, cutShort)) {
             return std::move(*streamed);
         }
     }
     const bool onWhite = options.background != convert::Background::None;
-    return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options);
+    return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options, cutShort);
 }
 
 // The converter's own reader of `reader`; a failure when it has none.
@@ -143,17 +146,19 @@ platform::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader rea
     }
 }
 
-} // namespace
-
-MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes, const IconOptions& options)
+// The entries of the picture at `path`, read by the reader its first bytes
+// (or, when they say nothing, its name) give; `cutShort` says what it lacked
+// when its data ended early.
+MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, const IconOptions& options,
+                        std::string& cutShort)
 {
-    const std::string extension = picture::PictureExtension(path);
-    const picture::PictureFormat* const format = picture::FindPictureFormat(extension, picture::PictureProgram::Converter);
+    const picture::PictureFormat* const format = picture::FormatOfFile(path, picture::PictureProgram::Converter);
     if (format == nullptr) {
-        return platform::Failure{UnsupportedFormat(extension)};
+        return platform::Failure{UnsupportedFormat(picture::PictureExtension(path))};
     }
+    const bool windowReads = picture::WindowLoaderReads(format->reader);
     if (format->reader == PictureReader::Jpeg) {
-        return FromJpeg(path, sizes, options);
+        return FromJpeg(path, sizes, options, cutShort);
     }
 
     picture::TPictureLoad load;
@@ -161,8 +166,8 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     // loader reads it only when they cannot be read, so it is read once.
     const bool ownImagesFirst =
         format->reader == PictureReader::Ico && options.background == convert::Background::None;
-    if (format->readByWindowLoader && !ownImagesFirst) {
-        load = picture::LoadPicture(path);
+    if (windowReads && !ownImagesFirst) {
+        load = picture::LoadPicture(path, format->reader);
     }
     const bool shown = load.Shown();
     const convert::Background background = options.background;
@@ -171,12 +176,13 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     // The window's picture: always on white, and for every picture but an icon without a background too
     // (an icon's own images carry its transparency).
     if (shown && (onWhite || format->reader != PictureReader::Ico)) {
+        cutShort = load.CutShort;
         return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
     }
     if (format->reader == PictureReader::Ico) {
         const platform::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
         if (!images && ownImagesFirst) {
-            load = picture::LoadPicture(path);
+            load = picture::LoadPicture(path, format->reader);
         }
         if (!images && load.Shown()) {
             return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
@@ -199,14 +205,34 @@ MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes,
     platform::Expected<RgbaImage> own = ReadOwn(path, format->reader);
     if (!own) {
         // A format only the window's loader reads keeps the loader's reason.
-        return platform::Failure{format->readByWindowLoader && format->reader == PictureReader::Pcx
+        return platform::Failure{windowReads && format->reader == PictureReader::Pcx
                                      ? NotShownReason(format->reader, load)
                                      : CannotRead(format->reader, own.Diagnostic())};
     }
+    cutShort = own->cutShort;
     if (options.trim) {
         return convert::TrimmedEntries(std::move(*own), sizes, onWhite, options);
     }
     return convert::EntriesOfPicture(*own, sizes, onWhite, options);
+}
+
+} // namespace
+
+platform::Expected<PictureIcon> MakePictureIcon(const std::string& path, std::span<const int> sizes,
+                                                const IconOptions& options)
+{
+    std::string cutShort;
+    MadeEntries entries = MakeEntries(path, sizes, options, cutShort);
+    if (!entries) {
+        return platform::Failure{entries.Diagnostic()};
+    }
+    return PictureIcon{std::move(*entries), std::move(cutShort)};
+}
+
+MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes, const IconOptions& options)
+{
+    std::string cutShort;
+    return MakeEntries(path, sizes, options, cutShort);
 }
 
 } // namespace convert

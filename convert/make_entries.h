@@ -1,7 +1,8 @@
 #pragma once
 // The images of one picture's icon, one per size: the picture read by the
-// reader its extension names in the format table, made the way the options
-// and the default rule ask for, and stored as they ask.
+// reader of the format table that its first bytes name (its extension where
+// they name none), made the way the options and the default rule ask for,
+// and stored as they ask.
 //
 // The default rule: a picture the window shows is made the window's way (on
 // white, byte for byte as the window makes it when scaled by nearest pixel);
@@ -12,10 +13,22 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace convert {
 
-// The entries, or why not as a phrase to follow the picture's name.
+struct PictureIcon {
+    std::vector<IconEntry> entries;
+    // When the picture's data ended before the picture did and the icon shows
+    // what came before: what was missing ("12 of 480 rows missing"); else empty.
+    std::string cutShort;
+};
+
+// The entries with what the picture lacked, or why not as a phrase to follow the picture's name.
+platform::Expected<PictureIcon> MakePictureIcon(const std::string& picture, std::span<const int> sizes,
+                                                const convert::IconOptions& options);
+
+// The entries alone.
 MadeEntries MakeIconEntries(const std::string& picture, std::span<const int> sizes,
                             const convert::IconOptions& options);
 

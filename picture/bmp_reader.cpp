@@ -6,6 +6,7 @@
 #include "picture/bmp_format.h"
 #include "picture/bmp_info_header.h"
 #include "picture/byte_reader.h"
+#include "picture/cut_short.h"
 #include "picture/read_step.h"
 #include "picture/raster_bitmap.h"
 #include "platform/diagnostic.h"
@@ -205,6 +206,7 @@ void TRasterBitmap::LoadFromStream(platform::TStream& stream)
 {
     Clear();
     diagnostic_.clear();
+    cutShort_.clear();
     kind_ = bkIndependent;
     const std::int64_t start = stream.Position();
     if (ReadBmp(stream)) {
@@ -272,6 +274,10 @@ bool TRasterBitmap::ReadBmp(platform::TStream& stream)
     const std::int64_t count = PixelByteCount(stream, memory.size, layout->sizeKnown);
     if (!ReadExact(stream, memory.bits.Data(), count)) {
         return fail("Pixel data cut short");
+    }
+    if (count < memory.size) {
+        const std::int64_t rowSize = memory.size / height_;
+        cutShort_ = RowsMissing(height_ - count / rowSize, height_);
     }
     return true;
 }

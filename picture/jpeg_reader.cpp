@@ -111,6 +111,7 @@ Outcome ReadRows(TJpegDecompression& jpeg, const Layout& layout, TRasterBitmap& 
 struct Decoded {
     std::unique_ptr<TRasterBitmap> bitmap; // null when decoding failed before it was made
     std::string diagnostic;                // why decoding failed; empty when it went through
+    std::string cutShort{};                // what the data lacked when it ended early
 };
 
 Decoded Decode(std::span<const std::uint8_t> data)
@@ -139,7 +140,7 @@ Decoded Decode(std::span<const std::uint8_t> data)
         CopyColorMap(info, *bitmap);
         failure = ReadRows(jpeg, *layout, *bitmap);
     }
-    return {std::move(bitmap), failure ? std::move(failure->diagnostic) : std::string()};
+    return {std::move(bitmap), failure ? std::move(failure->diagnostic) : std::string(), jpeg.CutShort()};
 }
 
 } // namespace
@@ -198,6 +199,7 @@ TRasterBitmap* TJpegReader::DecodeBitmap()
     Decoded decoded = Decode({data_.Data(), dataSize_});
     bitmap_ = std::move(decoded.bitmap);
     diagnostic_ = std::move(decoded.diagnostic);
+    cutShort_ = bitmap_ ? std::move(decoded.cutShort) : std::string();
     return bitmap_.get();
 }
 
@@ -222,6 +224,7 @@ void TJpegReader::Empty()
     height_ = 0;
     decodeTried_ = false;
     diagnostic_.clear();
+    cutShort_.clear();
 }
 
 } // namespace picture

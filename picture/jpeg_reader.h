@@ -48,6 +48,9 @@ public:
     // Why the last load or decode failed (the library's own text for its
     // errors); empty when nothing failed. Never shown by the reader.
     const std::string& Diagnostic() const { return diagnostic_; }
+    // After a decode whose data ended early, what was missing (the library
+    // gave the rest of the rows from no data); empty after a whole one.
+    const std::string& CutShort() const { return cutShort_; }
 
 private:
     void Empty();
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<TRasterBitmap> bitmap_;
     bool decodeTried_ = false; // a load is decoded at most once, even when that fails
     std::string diagnostic_;
+    std::string cutShort_;
 };
 
 } // namespace picture

@@ -1,5 +1,7 @@
 #include "picture/jpeg_source.h"
 
+#include "picture/cut_short.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,10 +72,35 @@ struct TMemorySource {
     std::size_t size;
     std::size_t offset;       // next byte of `data` to hand over
     bool nothingDelivered;    // since init_source
+    bool endedEarly;          // the data ended before the end-of-image marker
+    std::int64_t rowsMissing; // after an early end: the picture's rows it left out; -1 when unknown
     JOCTET buffer[kSourceBufferSize];
 };
 
 TMemorySource& SourceOf(j_decompress_ptr info) { return *reinterpret_cast<TMemorySource*>(info->src); }
+
+// The first early end, with the rows it leaves out when the decode tells:
+// a picture of one interleaved sequential scan is decoded as its data comes,
+// so the rows given out so far are the rows its data held (to the row of
+// blocks the data ended in); a progressive or multi-scan one is read whole
+// before any row comes out, and the rows say nothing.
+void NoteEarlyEnd(j_decompress_ptr info, TMemorySource& source)
+{
+    if (source.endedEarly) {
+        return;
+    }
+    source.endedEarly = true;
+    const bool rowsTell = !info->progressive_mode && info->comps_in_scan == info->num_components &&
+                          info->output_height > 0 && info->image_height > 0;
+    if (!rowsTell) {
+        source.rowsMissing = -1;
+        return;
+    }
+    // In the picture's own rows, whatever the scale decoded at.
+    const std::int64_t rows = info->image_height;
+    const std::int64_t given = std::int64_t{info->output_scanline} * rows / info->output_height;
+    source.rowsMissing = rows - given;
+}
 
 void InitSource(j_decompress_ptr info) { SourceOf(info).nothingDelivered = true; }
 
@@ -99,6 +126,7 @@ boolean FillInputBuffer(j_decompress_ptr info)
         // Data that ends early ends the picture: the library finishes on an
         // end-of-image marker, after a warning that the error manager drops.
         WARNMS(info, JWRN_JPEG_EOF);
+        NoteEarlyEnd(info, source);
         source.buffer[0] = 0xFF;
         source.buffer[1] = JPEG_EOI;
         source.pub.bytes_in_buffer = 2;
@@ -166,7 +194,22 @@ void TJpegDecompression::Create(std::FILE* file, const std::uint8_t* data, std::
     source->data = data;
     source->size = size;
     source->offset = 0;
+    source->endedEarly = false;
+    source->rowsMissing = -1;
     info_.src = &source->pub;
+}
+
+std::string TJpegDecompression::CutShort() const
+{
+    if (info_.src == nullptr) {
+        return {};
+    }
+    const auto& source = *reinterpret_cast<const TMemorySource*>(info_.src);
+    if (!source.endedEarly || source.rowsMissing == 0) {
+        return {}; // every row came: only the end-of-image marker was missing
+    }
+    return source.rowsMissing < 0 ? std::string(kDataEndsEarly)
+                                  : RowsMissing(source.rowsMissing, info_.image_height);
 }
 
 } // namespace picture::jpeg

@@ -76,6 +76,10 @@ public:
     j_decompress_ptr Info() { return &info_; }
     // libjpeg's text for the last fatal error; empty when there was none.
     std::string Diagnostic() const { return error_.message; }
+    // When the data ended before the end-of-image marker (the library then
+    // gives the rest of the picture from no data): what was missing, as far
+    // as the decode could tell when the data ended; else empty.
+    std::string CutShort() const;
 
 private:
     void Create(std::FILE* file, const std::uint8_t* data, std::size_t size);

@@ -5,6 +5,7 @@
 #include "picture/pcx_reader.h"
 #include "picture/read_step.h"
 
+#include "picture/cut_short.h"
 #include "picture/pcx_format.h"
 #include "platform/diagnostic.h"
 #include "platform/dib_layout.h"
@@ -153,6 +154,9 @@ public:
     }
 
     bool Full() const { return position_ >= size_; }
+
+    // Picture rows that the data filled whole.
+    std::int64_t RowsFilled() const { return position_ / (bytesPerLine_ * planes_); }
 
     // Picture rows that the data reached, wholly or in part. The rows after
     // them are zero here as in a new bitmap, so laying them out would only
@@ -368,8 +372,9 @@ void SetEndColours(const PcxHeader& header, TStream& stream, TRasterBitmap& bitm
 }
 
 // Reads one picture from the stream's position; the caller puts the stream
-// back after a failure.
-Expected<std::unique_ptr<TRasterBitmap>> ReadPcx(TStream& stream)
+// back after a failure. Data that ends before the picture is filled leaves
+// what is missing in `cutShort`.
+Expected<std::unique_ptr<TRasterBitmap>> ReadPcx(TStream& stream, std::string& cutShort)
 {
     const Expected<PcxHeader> header = ReadHeader(stream);
     if (!header) {
@@ -394,6 +399,9 @@ Expected<std::unique_ptr<TRasterBitmap>> ReadPcx(TStream& stream)
             return Failure{input.Diagnostic()};
         }
         DecodeRuns(*input, *lines);
+    }
+    if (!lines->Full()) {
+        cutShort = RowsMissing(g.height - std::min<std::int64_t>(lines->RowsFilled(), g.height), g.height);
     }
 
     std::unique_ptr<TRasterBitmap> bitmap = TRasterBitmap::CreateIndependentBitmap(g.width, g.height, g.kind.format);
@@ -425,9 +433,11 @@ bool TPcxReader::LoadFromStream(platform::TStream& stream)
 {
     bitmap_.reset();
     diagnostic_.clear();
+    cutShort_.clear();
     const std::int64_t start = stream.Position();
-    Expected<std::unique_ptr<TRasterBitmap>> read = ReadPcx(stream);
+    Expected<std::unique_ptr<TRasterBitmap>> read = ReadPcx(stream, cutShort_);
     if (!read) {
+        cutShort_.clear();
         diagnostic_ = read.Diagnostic();
         stream.Seek(start, SeekOrigin::Begin);
         return false;

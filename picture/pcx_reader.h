@@ -36,10 +36,14 @@ public:
     std::unique_ptr<TRasterBitmap> ReleaseBitmap() { return std::move(bitmap_); }
     // Why the last read failed; empty after a good read.
     const std::string& Diagnostic() const { return diagnostic_; }
+    // After a good read whose data ended before the picture was filled, what
+    // is missing (those rows stay 0); empty after a whole one.
+    const std::string& CutShort() const { return cutShort_; }
 
 private:
     std::unique_ptr<TRasterBitmap> bitmap_;
     std::string diagnostic_;
+    std::string cutShort_;
 };
 
 } // namespace picture

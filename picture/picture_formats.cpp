@@ -1,5 +1,6 @@
 #include "picture/picture_formats.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace picture {
@@ -21,6 +22,25 @@ const PictureFormat* FindPictureFormat(std::string_view extension, PictureProgra
         }
     }
     return nullptr;
+}
+
+const PictureFormat* FindFormatOfContent(std::span<const std::uint8_t> firstBytes, PictureProgram program)
+{
+    for (const PictureFormat& format : kPictureFormats) {
+        const std::span<const std::uint8_t> signature = format.signature;
+        if (!signature.empty() && ReadBy(format, program) && firstBytes.size() >= signature.size() &&
+            std::equal(signature.begin(), signature.end(), firstBytes.begin())) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+bool WindowLoaderReads(PictureReader reader)
+{
+    return std::any_of(std::begin(kPictureFormats), std::end(kPictureFormats), [reader](const PictureFormat& format) {
+        return format.reader == reader && format.readByWindowLoader;
+    });
 }
 
 std::string_view ReaderName(PictureReader reader)

@@ -1,9 +1,12 @@
 #pragma once
-// The picture formats, by extension: which reader takes each one, and which
-// program reads it. The window's loader dispatches on this table, and the
-// converter's checks, help text and messages are made from it, so a new row
-// is all a new extension needs.
+// The picture formats: the extension and the first bytes of each, which
+// reader takes it, and which program reads it. The window's loader dispatches
+// on the extension; the converter on the first bytes, and on the extension
+// only where they say nothing. The converter's checks, help text and messages
+// are made from this table, so a new row is all a new extension needs.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,27 +14,49 @@ namespace picture {
 
 enum class PictureReader { Bmp, Ico, Pcx, Jpeg, Png };
 
+// The bytes each file of a format starts with.
+inline constexpr std::uint8_t kBmpSignatureBytes[2] = {'B', 'M'};
+inline constexpr std::uint8_t kIcoSignatureBytes[4] = {0x00, 0x00, 0x01, 0x00};
+inline constexpr std::uint8_t kJpegSignatureBytes[3] = {0xFF, 0xD8, 0xFF};
+inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// The longest signature: how many first bytes it takes to place any file.
+inline constexpr std::size_t kLongestSignature = sizeof kPngSignature;
+
 struct PictureFormat {
     std::string_view extension; // lower case, with the dot
     PictureReader reader;
     bool readByWindowLoader;
     bool readByConverter;
+    // The first bytes of every such file; empty when they are too few to
+    // tell it from others (PCX starts with one byte, 0x0A), and the name decides.
+    std::span<const std::uint8_t> signature;
 };
 
-// Looked up in this order; the first equal extension decides.
+// Looked up in this order; the first equal extension, or signature, decides.
 inline constexpr PictureFormat kPictureFormats[] = {
-    {".bmp", PictureReader::Bmp, true, true},
-    {".ico", PictureReader::Ico, true, true},
-    {".pcx", PictureReader::Pcx, true, true},
-    {".jpg", PictureReader::Jpeg, true, true},
-    {".jpeg", PictureReader::Jpeg, true, true},
-    {".png", PictureReader::Png, false, true},
+    {".bmp", PictureReader::Bmp, true, true, kBmpSignatureBytes},
+    {".ico", PictureReader::Ico, true, true, kIcoSignatureBytes},
+    {".pcx", PictureReader::Pcx, true, true, {}},
+    {".jpg", PictureReader::Jpeg, true, true, kJpegSignatureBytes},
+    {".jpeg", PictureReader::Jpeg, true, true, kJpegSignatureBytes},
+    {".jpe", PictureReader::Jpeg, false, true, kJpegSignatureBytes},
+    {".jfif", PictureReader::Jpeg, false, true, kJpegSignatureBytes},
+    {".png", PictureReader::Png, false, true, kPngSignature},
 };
 
 enum class PictureProgram { WindowLoader, Converter };
 
 // The row of `extension` (lower case, with the dot) that `program` reads; null when there is none.
 const PictureFormat* FindPictureFormat(std::string_view extension, PictureProgram program);
+
+// The row whose signature starts `firstBytes` (the file's first
+// kLongestSignature bytes, or all of a shorter file) among those `program`
+// reads; null when none does.
+const PictureFormat* FindFormatOfContent(std::span<const std::uint8_t> firstBytes, PictureProgram program);
+
+// Whether the window's loader has a reader for the format `reader`.
+bool WindowLoaderReads(PictureReader reader);
 
 // The format's name as messages give it: "BMP", "ICO", "PCX", "JPEG", "PNG".
 std::string_view ReaderName(PictureReader reader);

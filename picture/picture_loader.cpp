@@ -36,6 +36,7 @@ TPictureLoad LoadBmp(const std::string& fileName)
     load.Bitmap = TRasterBitmap::CreateDeviceBitmap(0, 0);
     load.Bitmap->LoadFromFile(fileName);
     load.Diagnostic = load.Bitmap->Diagnostic();
+    load.CutShort = load.Bitmap->CutShort();
     return load;
 }
 
@@ -49,6 +50,7 @@ TPictureLoad LoadPcx(const std::string& fileName)
     load.Sent = true;
     load.Bitmap = reader.ReleaseBitmap();
     load.Diagnostic = reader.Diagnostic();
+    load.CutShort = reader.CutShort();
     return load;
 }
 
@@ -65,6 +67,7 @@ TPictureLoad LoadJpeg(const std::string& fileName)
     load.Sent = true;
     load.Bitmap = reader.TakeBitmap();
     load.Diagnostic = reader.Diagnostic();
+    load.CutShort = reader.CutShort();
     return load;
 }
 
@@ -121,6 +124,17 @@ TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
         break;
     }
     return NotLoaded(NoReaderFor(PictureExtension(fileName)));
+}
+
+// The one place a load that runs out of memory ends, whichever step it hit,
+// so that it never leaves through the window's event loop.
+TPictureLoad LoadGuarded(PictureReader reader, const std::string& fileName)
+{
+    try {
+        return LoadWith(reader, fileName);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(reader);
+    }
 }
 
 } // namespace
@@ -180,15 +194,17 @@ TPictureLoad LoadPicture(const std::string& fileName)
     }
     const std::string extension = PictureExtension(fileName);
     if (const PictureFormat* format = FindPictureFormat(extension, PictureProgram::WindowLoader)) {
-        // The one place a load that runs out of memory ends, whichever step it
-        // hit, so that it never leaves through the window's event loop.
-        try {
-            return LoadWith(format->reader, fileName);
-        } catch (const std::bad_alloc&) {
-            return OutOfMemory(format->reader);
-        }
+        return LoadGuarded(format->reader, fileName);
     }
     return NotLoaded(NoReaderFor(extension));
+}
+
+TPictureLoad LoadPicture(const std::string& fileName, PictureReader reader)
+{
+    if (std::optional<std::string> problem = PictureFileProblem(fileName)) {
+        return NotLoaded(std::move(*problem));
+    }
+    return LoadGuarded(reader, fileName);
 }
 
 } // namespace picture

@@ -1,8 +1,10 @@
 #pragma once
 // Loading a picture file by name: the reader is chosen by the file's
-// extension. The picture loader element sends what this gives; the
-// command-line converter can report it.
+// extension, or given by the caller. The picture loader element sends what
+// this gives; the command-line converter, which picks the reader by the
+// file's first bytes, can report it.
 
+#include "picture/picture_formats.h"
 #include "picture/raster_bitmap.h"
 
 #include <memory>
@@ -22,6 +24,9 @@ struct TPictureLoad {
     std::unique_ptr<TRasterBitmap> Bitmap;
     // Why nothing was sent or why the bitmap is empty; empty after a good read.
     std::string Diagnostic;
+    // When the data ended before the picture did and the bitmap holds what was
+    // read before that: what is missing ("12 of 480 rows missing"); else empty.
+    std::string CutShort;
 
     // True when what was sent is a picture to draw.
     bool Shown() const;
@@ -47,5 +52,9 @@ std::optional<std::string> PictureFileProblem(const std::string& fileName);
 // the window's row of kPictureFormats gives its extension. A read that runs out
 // of memory sends what a failed read of that reader sends, "No memory" saying why.
 TPictureLoad LoadPicture(const std::string& fileName);
+
+// Reads the file `fileName` with the window's reader of `reader`, whatever its
+// extension; a reader the window's loader does not have sends nothing.
+TPictureLoad LoadPicture(const std::string& fileName, PictureReader reader);
 
 } // namespace picture

@@ -100,6 +100,9 @@ public:
 
     // Why the last load or section creation failed; empty when nothing failed.
     const std::string& Diagnostic() const { return diagnostic_; }
+    // After a load whose pixel data ended early, what is missing (the rows
+    // after those read stay as they were made); empty after a whole one.
+    const std::string& CutShort() const { return cutShort_; }
 
 private:
     // The pixels for reading, shared or not.
@@ -125,6 +128,7 @@ private:
     TRasterFormat targetFormat_ = rfDevice;
     storage::State storage_;
     std::string diagnostic_;
+    std::string cutShort_;
 };
 
 } // namespace picture

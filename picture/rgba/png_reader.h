@@ -8,6 +8,7 @@
 // file, or a file cut short anywhere before its IEND chunk fails with a
 // reason; nothing of a failed read is kept.
 
+#include "picture/picture_formats.h"
 #include "picture/read_step.h"
 #include "picture/rgba/rgba_image.h"
 
@@ -21,8 +22,7 @@ namespace picture {
 inline constexpr std::size_t kMaxPngChunkBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxPngChunkCache = std::size_t{16} << 20;
 
-// The eight bytes every PNG file starts with.
-inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// Whether `bytes` start with the eight bytes every PNG file starts with (kPngSignature).
 bool HasPngSignature(std::span<const std::uint8_t> bytes);
 
 Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace picture {
@@ -15,6 +16,9 @@ struct RgbaImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint8_t> pixels; // width * height * 4 bytes
+    // After a read whose data ended before the picture did: what is missing
+    // ("12 of 480 rows missing"), those pixels left as the reader says; else empty.
+    std::string cutShort;
 
     bool IsEmpty() const { return width <= 0 || height <= 0; }
     std::uint8_t* Pixel(std::int32_t x, std::int32_t y)

@@ -86,7 +86,12 @@ TEST(CliJobs, IconsAndMessagesAreTheSameWhateverTheNumberOfJobs)
     ASSERT_EQ(serial.exitCode, 1) << serial.err;
     const std::vector<std::string> serialLines = Lines(serial.err);
     ASSERT_GE(serialLines.size(), 4u) << serial.err;
-    EXPECT_EQ(serialLines.back(), std::to_string(serialLines.size() - 1) + " of " +
+    // The cut JPEG converts, with a line of its own that is no failure.
+    const auto cutShortLines = std::count_if(serialLines.begin(), serialLines.end(), [](const std::string& line) {
+        return line.find(": cut short: ") != std::string::npos;
+    });
+    EXPECT_EQ(cutShortLines, 1) << serial.err;
+    EXPECT_EQ(serialLines.back(), std::to_string(serialLines.size() - 1 - cutShortLines) + " of " +
                                       std::to_string(pictures.size()) + " pictures failed");
     const auto icons = [&](int jobs) { return qvtest::FilesIn(folder.path() / ("out" + std::to_string(jobs))); };
     const auto serialIcons = icons(1);

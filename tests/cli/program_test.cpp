@@ -189,9 +189,10 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
     };
     const Case cases[] = {
         {"a folder", {folder}, {"is a folder"}, temp / "folder.ico"},
-        {"unsupported extension", {Write("pic.gif", Picture(2, 2))},
+        // Neither the bytes nor the name place these (a picture under any name would convert).
+        {"unsupported format", {Write("pic.gif", {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0})},
          {"unsupported format", ".gif", ".bmp .ico .pcx .jpg .jpeg"}, temp / "pic.ico"},
-        {"no extension", {Write("noext", Picture(2, 2))}, {"unsupported format"}, temp / "noext.ico"},
+        {"no extension", {Write("noext", {'h', 'e', 'l', 'l', 'o'})}, {"unsupported format"}, temp / "noext.ico"},
         {"not a BMP", {Write("text.bmp", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a BMP picture: "},
          temp / "text.ico"},
         {"not a JPEG", {Write("text.jpg", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a JPEG picture"},

@@ -70,12 +70,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir out pics
-touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png h.gif
+touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png h.gif i.jfif
 
 complete_words -d ""
 expect "-d" "out pics "
 complete_words -q ""
-expect "picture argument" "B.JPG a.bmp c.pcx d.jpeg e.ico g.png out pics "
+expect "picture argument" "B.JPG a.bmp c.pcx d.jpeg e.ico f.jpe g.png i.jfif out pics "
 complete_words -s 16 a
 expect "picture argument after -s N" "a.bmp "
 complete_words -o ""
