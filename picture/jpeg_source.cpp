@@ -3,6 +3,7 @@
 #include "picture/cut_short.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -81,9 +82,9 @@ TMemorySource& SourceOf(j_decompress_ptr info) { return *reinterpret_cast<TMemor
 
 // The first early end, with the rows it leaves out when the decode tells:
 // a picture of one interleaved sequential scan is decoded as its data comes,
-// so the rows given out so far are the rows its data held (to the row of
-// blocks the data ended in); a progressive or multi-scan one is read whole
-// before any row comes out, and the rows say nothing.
+// one row of blocks after another, so the rows of blocks completed are the
+// rows its data held, whatever scale it is decoded at; a progressive or
+// multi-scan one is read whole before any row comes out, and says nothing.
 void NoteEarlyEnd(j_decompress_ptr info, TMemorySource& source)
 {
     if (source.endedEarly) {
@@ -91,15 +92,14 @@ void NoteEarlyEnd(j_decompress_ptr info, TMemorySource& source)
     }
     source.endedEarly = true;
     const bool rowsTell = !info->progressive_mode && info->comps_in_scan == info->num_components &&
-                          info->output_height > 0 && info->image_height > 0;
+                          info->output_height > 0 && info->max_v_samp_factor > 0;
     if (!rowsTell) {
         source.rowsMissing = -1;
         return;
     }
-    // In the picture's own rows, whatever the scale decoded at.
     const std::int64_t rows = info->image_height;
-    const std::int64_t given = std::int64_t{info->output_scanline} * rows / info->output_height;
-    source.rowsMissing = rows - given;
+    const std::int64_t blockRowHeight = std::int64_t{info->max_v_samp_factor} * DCTSIZE;
+    source.rowsMissing = rows - std::min(rows, std::int64_t{info->input_iMCU_row} * blockRowHeight);
 }
 
 void InitSource(j_decompress_ptr info) { SourceOf(info).nothingDelivered = true; }

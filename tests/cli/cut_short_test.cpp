@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ std::vector<CutCase> CutCases()
 TEST(CutShort, APictureCutShortConvertsAndSaysSoInOneLine)
 {
     const qvtest::TempFolder folder("qv-cut");
+    std::set<std::string> jpegCounts; // the same cut JPEG, read each way
     for (const CutCase& c : CutCases()) {
         for (const bool quiet : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (quiet ? " -q" : ""));
@@ -113,9 +115,13 @@ TEST(CutShort, APictureCutShortConvertsAndSaysSoInOneLine)
             ASSERT_EQ(lines.size(), 1u) << run.err;
             const std::string start = "qvtarvel-convert: " + path + ": cut short: ";
             ASSERT_EQ(lines.front().substr(0, start.size()), start);
-            EXPECT_TRUE(std::regex_match(lines.front().substr(start.size()), std::regex(c.said))) << lines.front();
+            const std::string said = lines.front().substr(start.size());
+            EXPECT_TRUE(std::regex_match(said, std::regex(c.said))) << lines.front();
+            if (said.ends_with(" of 480 rows missing"))
+                jpegCounts.insert(said);
         }
     }
+    EXPECT_EQ(jpegCounts.size(), 1u) << "whatever the way and scale, the rows missing are counted alike";
 }
 
 TEST(CutShort, AWholePictureSaysNothing)
