@@ -3,10 +3,8 @@
 #include "picture/bmp_format.h"
 #include "picture/bmp_info_header.h"
 #include "picture/byte_reader.h"
-#include "picture/cut_short.h"
 #include "picture/rgba/dib_pixels.h"
 #include "picture/rgba/file_bytes.h"
-#include "platform/dib_layout.h"
 
 #include <string>
 
@@ -53,18 +51,6 @@ std::size_t ColourTableAt(const BmpInfo& info)
     return at;
 }
 
-// What uncompressed rows cut short by the end of the file leave out; empty
-// when every row is there. (A run-length stream says no row count.)
-std::string RowsLeftOut(const DibLayout& layout, std::size_t pixelBytes)
-{
-    if (layout.compression == platform::BI_RLE8 || layout.compression == platform::BI_RLE4) {
-        return {};
-    }
-    const std::int64_t rowSize = platform::RowSizeOf(layout.width, layout.bitCount);
-    const std::int64_t whole = static_cast<std::int64_t>(pixelBytes) / rowSize;
-    return whole >= layout.height ? std::string() : RowsMissing(layout.height - whole, layout.height);
-}
-
 } // namespace
 
 Expected<RgbaImage> ReadRgbaBmp(std::span<const std::uint8_t> stored)
@@ -105,9 +91,7 @@ Expected<RgbaImage> ReadRgbaBmp(std::span<const std::uint8_t> stored)
     if (file->bfOffBits >= bytes.Size()) {
         return Failure{"The pixel data starts at " + std::to_string(file->bfOffBits) + ", past the end of the file"};
     }
-    const std::span<const std::uint8_t> pixelBytes = bytes.From(file->bfOffBits);
-    RgbaImage image = DecodeDib(layout, pixelBytes);
-    image.cutShort = RowsLeftOut(layout, pixelBytes.size());
+    RgbaImage image = DecodeDib(layout, bytes.From(file->bfOffBits));
     if (layout.masks.alpha != 0) {
         OpaqueWhenAllAlphaZero(image);
     }

@@ -7,7 +7,8 @@
 // Alpha comes only from an alpha mask (in the header, or the fourth mask of
 // alpha bit fields); a picture whose alpha values are all 0 is taken as opaque,
 // as the writers that leave the alpha byte unused intend. The pixels an RLE
-// stream skips are transparent; pixel data cut short keeps the rows it has.
+// stream skips are transparent; pixel data cut short keeps the rows it has,
+// and the image's cutShort says how many it lacks.
 
 #include "picture/read_step.h"
 #include "picture/rgba/rgba_image.h"

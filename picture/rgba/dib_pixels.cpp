@@ -1,5 +1,6 @@
 #include "picture/rgba/dib_pixels.h"
 
+#include "picture/cut_short.h"
 #include "platform/dib_layout.h"
 
 #include <bit>
@@ -64,7 +65,8 @@ private:
     RgbaImage& image_;
 };
 
-void DecodeRows(const DibLayout& layout, std::span<const std::uint8_t> data, PixelSink& sink)
+// Returns how many rows the data was too short to hold.
+std::int64_t DecodeRows(const DibLayout& layout, std::span<const std::uint8_t> data, PixelSink& sink)
 {
     const std::int64_t rowBytes = platform::RowSizeOf(layout.width, layout.bitCount);
     const std::int64_t rows = std::min<std::int64_t>(layout.height, static_cast<std::int64_t>(data.size()) / rowBytes);
@@ -89,12 +91,15 @@ void DecodeRows(const DibLayout& layout, std::span<const std::uint8_t> data, Pix
             }
         }
     }
+    return layout.height - rows;
 }
 
 // RLE8 and RLE4: pairs of (count, value) runs and escapes (0: end of line,
 // 1: end of picture, 2: delta, 3 and up: that many literal pixels, padded to
 // a 16-bit boundary). Runs are clipped at the right edge and at the top.
-void DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, PixelSink& sink)
+// Returns how many rows a stream that ends before its end-of-picture escape
+// did not reach; 0 when it reached them all.
+std::int64_t DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, PixelSink& sink)
 {
     const bool four = layout.compression == platform::BI_RLE4;
     std::size_t p = 0;
@@ -112,7 +117,7 @@ void DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, Pixe
             x = 0;
             ++row;
         } else if (value == 1) {
-            break;
+            return 0;
         } else if (value == 2) {
             if (p + 1 >= data.size()) {
                 break;
@@ -129,6 +134,7 @@ void DecodeRle(const DibLayout& layout, std::span<const std::uint8_t> data, Pixe
             p += bytes + bytes % 2;
         }
     }
+    return row < layout.height ? layout.height - row : 0;
 }
 
 } // namespace
@@ -215,10 +221,10 @@ RgbaImage DecodeDib(const DibLayout& layout, std::span<const std::uint8_t> data)
     image.height = layout.height;
     image.pixels.assign(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height) * 4, 0);
     PixelSink sink(layout, image);
-    if (layout.compression == platform::BI_RLE8 || layout.compression == platform::BI_RLE4) {
-        DecodeRle(layout, data, sink);
-    } else {
-        DecodeRows(layout, data, sink);
+    const bool runs = layout.compression == platform::BI_RLE8 || layout.compression == platform::BI_RLE4;
+    const std::int64_t missing = runs ? DecodeRle(layout, data, sink) : DecodeRows(layout, data, sink);
+    if (missing > 0) {
+        image.cutShort = RowsMissing(missing, layout.height);
     }
     return image;
 }

@@ -55,8 +55,9 @@ BmpChannelMasks DefaultMasks(int bitCount);
 Outcome CheckDibLayout(const DibLayout& layout);
 
 // Decodes `data` (rows padded to 4 bytes, or an RLE stream) into an image of
-// the layout's size. Data cut short keeps the pixels it has; the rest, and
-// every pixel an RLE stream skips, stays fully transparent. Palette indexes
+// the layout's size. Data cut short keeps the pixels it has (the rows it
+// lacks in the image's cutShort); the rest, and every pixel an RLE stream
+// skips, stays fully transparent. Palette indexes
 // beyond the table are black. A mask's value is scaled to 0..255, rounded.
 RgbaImage DecodeDib(const DibLayout& layout, std::span<const std::uint8_t> data);
 

@@ -60,6 +60,25 @@ Bytes CutAlphaBmp()
     return testsupport::MakeBmp(recipe);
 }
 
+// A 40 x 40 RLE8 BMP of `rows` rows of runs, ended by the end-of-picture
+// escape only when `ended`.
+Bytes RleBmp(int rows, bool ended)
+{
+    testsupport::BmpSpec recipe;
+    recipe.bitCount = 8;
+    recipe.compression = 1; // RLE8
+    recipe.width = 40;
+    recipe.height = 40;
+    recipe.colours = testsupport::DistinctColours(4);
+    Bytes runs;
+    for (int row = 0; row < rows; ++row)
+        runs.insert(runs.end(), {40, static_cast<std::uint8_t>(row % 4), 0, 0});
+    if (ended)
+        runs.insert(runs.end(), {0, 1});
+    recipe.pixels = runs;
+    return testsupport::MakeBmp(recipe);
+}
+
 // A true-colour 40 x 40 PCX whose encoded data holds its top 10 rows.
 Bytes CutPcx()
 {
@@ -87,6 +106,7 @@ std::vector<CutCase> CutCases()
     return {
         {"drawing.bmp", CutBmp(), {}, "30 of 40 rows missing"},
         {"alpha.bmp", CutAlphaBmp(), {}, "30 of 40 rows missing"},
+        {"runs.bmp", RleBmp(10, false), {}, "30 of 40 rows missing"},
         {"paint.pcx", CutPcx(), {}, "30 of 40 rows missing"},
         {"photo.jpg", HalfOf(jpeg), {}, aboutHalf},
         {"smooth.jpg", HalfOf(jpeg), {"-f", "lanczos"}, aboutHalf},
@@ -132,6 +152,8 @@ TEST(CutShort, AWholePictureSaysNothing)
         Bytes bytes;
     } cases[] = {
         {"drawing.bmp", testsupport::bmp24(40, 40, [](int x, int) { return platform::COLORREF(x); })},
+        {"runs.bmp", RleBmp(40, true)},
+        {"few-runs.bmp", RleBmp(10, true)}, // ended early on purpose: the rest is left transparent
         {"paint.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 40, 40, Colours(40 * 40))},
         {"photo.jpg", testsupport::MakeJpeg({.width = 64, .height = 480})},
         {"progressive.jpg", testsupport::MakeJpeg({.width = 64, .height = 480, .progressive = true})},
