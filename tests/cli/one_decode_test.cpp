@@ -84,7 +84,11 @@ TEST(OneDecode, FourSizesReadThePictureOnce)
         SCOPED_TRACE(c.name);
         const std::string picture = folder.WriteFile(c.name, c.bytes);
         const std::string log = folder / "opens.log";
-        std::string command = "strace -f -qq -e trace=openat,open -o '" + log + "' '" QV_CONVERT_PROGRAM "' -q";
+        // A sanitizer build's leak check stops the process through ptrace,
+        // which strace already holds: it is left to the other tests.
+        std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
+                              "trace=openat,open -o '" +
+                              log + "' '" QV_CONVERT_PROGRAM "' -q";
         for (const std::string& option : c.options)
             command += " " + option;
         command += " -s 16 -s 32 -s 48 -s 256 -o '" + (folder / "out.ico") + "' '" + picture + "' 2>/dev/null";
