@@ -41,10 +41,7 @@ Bytes SolidPng(int width, int height)
 
 Bytes BannerJpeg()
 {
-    testsupport::JpegSpec spec;
-    spec.width = 400;
-    spec.height = 10;
-    return testsupport::MakeJpeg(spec);
+    return testsupport::MakeJpeg({.width = 400, .height = 10});
 }
 
 // The first image of `icon`, as Pillow reads it; Broken when the file has no directory entry.
