@@ -4,6 +4,7 @@
 #include "convert/jpeg_entries.h"
 #include "convert/near_white.h"
 #include "convert/png_entries.h"
+#include "convert/svg_entries.h"
 #include "convert/trim.h"
 #include "convert/trimmed_entries.h"
 #include "icon/icon_maker.h"
@@ -17,6 +18,7 @@
 #include "picture/white_key.h"
 #include "platform/diagnostic.h"
 #include "platform/gdi.h"
+#include "svg/svg_document.h"
 
 #include <memory>
 #include <optional>
@@ -34,7 +36,7 @@ using picture::RgbaImage;
 std::string CannotRead(PictureReader reader, const std::string& detail)
 {
     const std::string format(picture::ReaderName(reader));
-    const char* const article = format == "ICO" ? "an " : "a ";
+    const char* const article = format == "ICO" || format == "SVG" ? "an " : "a ";
     return platform::Explained(std::string("cannot be read as ") + article + format + " picture", detail);
 }
 
@@ -136,6 +138,17 @@ MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const 
     return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options, cutShort);
 }
 
+// An SVG document, parsed once and drawn at each size. The window shows none:
+// its default way is its own transparency.
+MadeEntries FromSvg(const std::string& path, std::span<const int> sizes, const IconOptions& options)
+{
+    const platform::Expected<svg::SvgDocument> document = svg::SvgDocument::Read(path);
+    if (!document) {
+        return platform::Failure{CannotRead(PictureReader::Svg, document.Diagnostic())};
+    }
+    return convert::SvgEntries(*document, sizes, options.background == convert::Background::White, options);
+}
+
 // The converter's own reader of `reader`; a failure when it has none.
 platform::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader reader)
 {
@@ -159,6 +172,9 @@ MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, con
     const bool windowReads = picture::WindowLoaderReads(format->reader);
     if (format->reader == PictureReader::Jpeg) {
         return FromJpeg(path, sizes, options, cutShort);
+    }
+    if (format->reader == PictureReader::Svg) {
+        return FromSvg(path, sizes, options);
     }
 
     picture::TPictureLoad load;

@@ -15,9 +15,9 @@ namespace picture {
 
 namespace {
 
-// The file's first kLongestSignature bytes, or fewer when it is shorter or
+// The file's first kContentPeekBytes bytes, or fewer when it is shorter or
 // cannot be read.
-std::span<const std::uint8_t> FirstBytes(const std::string& path, std::array<std::uint8_t, kLongestSignature>& bytes)
+std::span<const std::uint8_t> FirstBytes(const std::string& path, std::array<std::uint8_t, kContentPeekBytes>& bytes)
 {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
@@ -42,7 +42,7 @@ std::span<const std::uint8_t> FirstBytes(const std::string& path, std::array<std
 
 const PictureFormat* FormatOfFile(const std::string& path, PictureProgram program)
 {
-    std::array<std::uint8_t, kLongestSignature> bytes{};
+    std::array<std::uint8_t, kContentPeekBytes> bytes{};
     if (const PictureFormat* byContent = FindFormatOfContent(FirstBytes(path, bytes), program)) {
         return byContent;
     }

@@ -7,9 +7,103 @@ namespace picture {
 
 namespace {
 
+using Bytes = std::span<const std::uint8_t>;
+
 bool ReadBy(const PictureFormat& format, PictureProgram program)
 {
     return program == PictureProgram::WindowLoader ? format.readByWindowLoader : format.readByConverter;
+}
+
+bool SameByte(char text, std::uint8_t byte)
+{
+    return static_cast<std::uint8_t>(text) == byte;
+}
+
+bool StartsWith(Bytes bytes, std::string_view text)
+{
+    return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin(), SameByte);
+}
+
+bool StartsWith(Bytes bytes, Bytes signature)
+{
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+bool IsXmlSpace(std::uint8_t byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// What follows the first `end` in `bytes`; empty when there is none.
+Bytes After(Bytes bytes, std::string_view end)
+{
+    const auto found = std::search(bytes.begin(), bytes.end(), end.begin(), end.end(),
+                                   [](std::uint8_t byte, char text) { return SameByte(text, byte); });
+    return found == bytes.end() ? Bytes{} : Bytes(found + static_cast<std::ptrdiff_t>(end.size()), bytes.end());
+}
+
+// What follows a document type declaration that `bytes` starts with: its
+// internal subset in brackets may hold '>', quoted literals may hold either.
+Bytes AfterDoctype(Bytes bytes)
+{
+    int depth = 0;
+    std::uint8_t quote = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t byte = bytes[i];
+        if (quote != 0) {
+            quote = byte == quote ? 0 : quote;
+        } else if (byte == '"' || byte == '\'') {
+            quote = byte;
+        } else if (byte == '[') {
+            ++depth;
+        } else if (byte == ']') {
+            --depth;
+        } else if (byte == '>' && depth <= 0) {
+            return bytes.subspan(i + 1);
+        }
+    }
+    return {};
+}
+
+// `bytes` from the first element of the XML text they start; empty when the
+// prolog runs past them.
+Bytes XmlRootOf(Bytes bytes)
+{
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        bytes = bytes.subspan(3);
+    }
+    while (true) {
+        while (!bytes.empty() && IsXmlSpace(bytes.front())) {
+            bytes = bytes.subspan(1);
+        }
+        if (StartsWith(bytes, "<?")) {
+            bytes = After(bytes, "?>");
+        } else if (StartsWith(bytes, "<!--")) {
+            bytes = After(bytes.subspan(4), "-->");
+        } else if (StartsWith(bytes, "<!DOCTYPE")) {
+            bytes = AfterDoctype(bytes);
+        } else {
+            return bytes;
+        }
+    }
+}
+
+bool StartsWithElement(Bytes bytes, Bytes signature)
+{
+    return StartsWith(bytes, signature) &&
+           (bytes.size() == signature.size() || IsXmlSpace(bytes[signature.size()]) ||
+            bytes[signature.size()] == '>' || bytes[signature.size()] == '/');
+}
+
+bool Recognises(const PictureFormat& format, Bytes firstBytes)
+{
+    if (format.signature.empty()) {
+        return false;
+    }
+    if (format.signatureAt == SignatureAt::XmlRoot) {
+        return StartsWithElement(XmlRootOf(firstBytes), format.signature);
+    }
+    return StartsWith(firstBytes, format.signature);
 }
 
 } // namespace
@@ -27,9 +121,7 @@ const PictureFormat* FindPictureFormat(std::string_view extension, PictureProgra
 const PictureFormat* FindFormatOfContent(std::span<const std::uint8_t> firstBytes, PictureProgram program)
 {
     for (const PictureFormat& format : kPictureFormats) {
-        const std::span<const std::uint8_t> signature = format.signature;
-        if (!signature.empty() && ReadBy(format, program) && firstBytes.size() >= signature.size() &&
-            std::equal(signature.begin(), signature.end(), firstBytes.begin())) {
+        if (ReadBy(format, program) && Recognises(format, firstBytes)) {
             return &format;
         }
     }
@@ -56,6 +148,8 @@ std::string_view ReaderName(PictureReader reader)
         return "JPEG";
     case PictureReader::Png:
         return "PNG";
+    case PictureReader::Svg:
+        return "SVG";
     }
     return {};
 }

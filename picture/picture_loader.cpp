@@ -120,7 +120,8 @@ TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
         return LoadPcx(fileName);
     case PictureReader::Jpeg:
         return LoadJpeg(fileName);
-    case PictureReader::Png: // the window's loader has no PNG reader
+    case PictureReader::Png: // the window's loader has no PNG nor SVG reader
+    case PictureReader::Svg:
         break;
     }
     return NotLoaded(NoReaderFor(PictureExtension(fileName)));

@@ -4,10 +4,11 @@
 # root, or run it directly: `bash scripts/setup.sh [--test]`.
 
 # librsvg2-bin: rsvg-convert renders the application icon's PNG sizes.
+# librsvg2-dev: the converter's SVG module draws SVG documents through librsvg.
 # fonts-liberation2: Liberation Sans, which the window puts in place of "MS Sans Serif".
 # libxcb1-dev: the window empties a title bar on X11 through the window's properties.
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libspng-dev libgtest-dev
-                   fontconfig fonts-dejavu-core fonts-liberation2 libxcb1-dev librsvg2-bin)
+                   fontconfig fonts-dejavu-core fonts-liberation2 libxcb1-dev librsvg2-bin librsvg2-dev zlib1g-dev)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 # libgdk-pixbuf2.0-bin: gdk-pixbuf-csource, which reads the converter's icons back.
