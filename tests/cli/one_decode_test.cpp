@@ -1,7 +1,9 @@
 // Every size of one picture comes from one reading of it: the built converter
 // run under strace, which lists every file the process opens, opens the
 // picture once for four sizes, whatever its format and the way asked for,
-// after the one short open that reads its first bytes to choose the reader.
+// after the one short open that reads its first bytes to choose the reader;
+// and the SVG module, with librsvg and the libraries it brings, is loaded for
+// an SVG alone.
 
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,6 +45,29 @@ int OpensOf(const std::string& log, const std::string& path)
         opens += rest.find("= -1") == std::string::npos ? 1 : 0;
         at += quoted.size();
     }
+    return opens;
+}
+
+constexpr std::string_view kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="150">
+  <circle cx="100" cy="75" r="60" fill="#3060c0"/></svg>)";
+
+Bytes Text(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// The lines of the strace log `trace` run on the converter with `arguments`;
+// empty when strace cannot trace here.
+std::string OpensOfRun(const std::string& log, const std::string& arguments)
+{
+    // A sanitizer build's leak check stops the process through ptrace,
+    // which strace already holds: it is left to the other tests.
+    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
+                                "trace=openat,open -o '" +
+                                log + "' '" QV_CONVERT_PROGRAM "' -q " + arguments + " 2>/dev/null";
+    const int status = Shell(command);
+    const std::string opens = qvtest::ReadFileText(log);
+    EXPECT_TRUE(status == 0 || opens.empty()) << "exit status " << status;
     return opens;
 }
 
@@ -79,29 +105,50 @@ TEST(OneDecode, FourSizesReadThePictureOnce)
         {"window.ico", testsupport::IconOfWidths({16, 32, 48}), {}},
         {"own.ico", testsupport::IconOfWidths({16, 32, 48}), {"-b", "none"}},
         {"colours.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 200, 150, pcxPixels), {}},
+        {"drawing.svg", Text(kDrawing), {}},
+        {"drawing-trimmed.svg", Text(kDrawing), {"--trim"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string picture = folder.WriteFile(c.name, c.bytes);
-        const std::string log = folder / "opens.log";
-        // A sanitizer build's leak check stops the process through ptrace,
-        // which strace already holds: it is left to the other tests.
-        std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
-                              "trace=openat,open -o '" +
-                              log + "' '" QV_CONVERT_PROGRAM "' -q";
+        std::string arguments;
         for (const std::string& option : c.options)
-            command += " " + option;
-        command += " -s 16 -s 32 -s 48 -s 256 -o '" + (folder / "out.ico") + "' '" + picture + "' 2>/dev/null";
-        const int status = Shell(command);
-        const std::string opens = qvtest::ReadFileText(log);
-        if (status != 0 && opens.empty())
-            GTEST_SKIP() << "strace cannot trace here (exit status " << status << ")";
-        ASSERT_EQ(status, 0);
+            arguments += option + " ";
+        arguments += "-s 16 -s 32 -s 48 -s 256 -o '" + (folder / "out.ico") + "' '" + picture + "'";
+        const std::string opens = OpensOfRun(folder / "opens.log", arguments);
+        if (opens.empty())
+            GTEST_SKIP() << "strace cannot trace here";
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out.ico"));
         // One open reads the few bytes that tell the format (the readers
         // open files by name, so they cannot share it); one reads the picture.
         EXPECT_EQ(OpensOf(opens, picture), 2) << opens;
         std::filesystem::remove(folder / "out.ico");
+    }
+}
+
+TEST(OneDecode, TheSvgModuleIsLoadedForAnSvgAlone)
+{
+    if (Shell("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    const qvtest::TempFolder folder("one-decode");
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool loadsModule;
+    } cases[] = {
+        {"photo.jpg", testsupport::MakeJpeg({.width = 200, .height = 150}), false},
+        {"drawing.png", testsupport::MakePng(200, 150, RgbaPattern(200, 150)), false},
+        {"drawing.svg", Text(kDrawing), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture = folder.WriteFile(c.name, c.bytes);
+        const std::string opens =
+            OpensOfRun(folder / "opens.log", "-s 16 -s 256 -o '" + (folder / "out.ico") + "' '" + picture + "'");
+        if (opens.empty())
+            GTEST_SKIP() << "strace cannot trace here";
+        EXPECT_EQ(opens.find("qvtarvel-svg.so") != std::string::npos, c.loadsModule) << opens;
+        EXPECT_EQ(opens.find("librsvg") != std::string::npos, c.loadsModule) << opens;
     }
 }
 
