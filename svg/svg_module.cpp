@@ -45,7 +45,7 @@ std::string SvgModulePath()
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path bin = error ? std::filesystem::path(".") : program.parent_path();
-    return (bin / ".." / "lib" / "qvtarvel" / "qvtarvel-svg.so").lexically_normal().string();
+    return (bin / ".." / QV_SVG_MODULE_DIR / "qvtarvel-svg.so").lexically_normal().string();
 }
 
 platform::Expected<const QvSvgModuleFunctions*> SvgModule()

@@ -8,8 +8,9 @@
 
 namespace svg {
 
-// Where the module is: lib/qvtarvel/qvtarvel-svg.so beside the folder of the
-// running program (bin/), in the build folder as below an installation prefix.
+// Where the module is: lib/<triplet>/qvtarvel/qvtarvel-svg.so beside the folder
+// of the running program (bin/), in the build folder as below an installation
+// prefix.
 std::string SvgModulePath();
 
 // The module's functions, loaded at the first call (by whichever thread makes

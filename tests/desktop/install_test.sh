@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix puts exactly the expected files there,
 # the icon renderings have their sizes, and the installed programs run after
-# the whole prefix has been moved elsewhere (nothing points back to the build).
+# the whole prefix has been moved elsewhere (nothing points back to the build;
+# the converter finds its SVG module in the moved prefix).
 # usage: install_test.sh BUILD_DIR INSTALLED_FILES_LIST VERSION
 set -euo pipefail
 build=$1
@@ -44,6 +45,8 @@ cp "$build/resources/sample.bmp" "$work/sample.bmp"
 # ICONDIR: reserved 0, type 1, two images.
 [[ $(od -An -tu1 -N6 "$work/sample.ico" 2>/dev/null | tr -s ' ') == " 0 0 1 0 2 0" ]] ||
     fail "the installed converter wrote no two-image icon"
+source "${BASH_SOURCE[0]%/*}/svg_check.sh"
+qv_check_svg_conversion "$bin/qvtarvel-convert" "$work" "the installed converter"
 
 # The window starts and keeps running (its resources are inside the program)
 # until it is stopped.
