@@ -2,8 +2,9 @@
 // builders: a few small valid pictures of every kind each reader takes, and
 // some that break a rule on purpose, so the fuzzer starts inside every branch.
 //
-// usage: make_seeds OUTDIR   (writes OUTDIR/bmp, pcx, jpeg, ico, png)
+// usage: make_seeds OUTDIR   (writes OUTDIR/bmp, pcx, jpeg, ico, png, svg)
 
+#include "fuzz/svg_seeds.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/ico_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -186,6 +187,10 @@ int main(int argc, char** argv)
         JpegSeeds(jpeg);
         IcoSeeds(ico);
         PngSeeds(png, ico);
+        SeedFolder svg(root, "svg");
+        for (const Bytes& document : fuzzseeds::SvgSeeds()) {
+            svg.Add(document);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_seeds: %s\n", error.what());
         return 1;

@@ -19,11 +19,13 @@
 #   more, in a folder of its own that starts empty; what scripts/test.sh does
 #   to keep the targets building and passing on every input found so far.
 # TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-#   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer (default: all).
+#   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
-# build folder; they are never kept in fuzz/corpus/. Logs go to
+# build folder; they are never kept in fuzz/corpus/. svg_fuzzer's are
+# make_seeds' SVG documents, the application's icon and the SVG icons of the
+# Adwaita theme (adwaita-icon-theme). Logs go to
 # build-fuzz/logs/TARGET.log (the merge's to TARGET-merge.log), the inputs of
 # findings to build-fuzz/findings/. The exit status is 1 when any target found
 # something.
@@ -33,8 +35,9 @@ source scripts/setup.sh
 
 QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
 QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer)
+                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
+QV_ADWAITA_ICONS=/usr/share/icons/Adwaita
 QV_FUZZ_KEPT=fuzz/corpus
 # Kept inputs are cut to this length, so that the repository grows by little.
 QV_FUZZ_KEPT_MAX_LEN=${QV_FUZZ_KEPT_MAX_LEN:-8192}
@@ -50,6 +53,7 @@ qv_public_folder()
     jpeg_fuzzer) echo jpeg ;;
     ico_fuzzer | ico_round_trip_fuzzer | rgba_ico_fuzzer) echo ico ;;
     png_fuzzer) echo png ;;
+    svg_fuzzer) echo svg ;;
     esac
 }
 
@@ -76,6 +80,13 @@ qv_fuzz_seeds()
         [[ $public == png ]] && skip='*.md'
         find "$QV_PUBLIC_TESTDATA/$public" -type f ! -name '*.md' ! -name "$skip" \
             -exec cp --backup=numbered -t "$seeds/" {} +
+    fi
+    if [[ $target == svg_fuzzer ]]; then
+        # Real documents, as drawing programs write them.
+        cp desktop/icons/*.svg "$seeds/"
+        if [[ -d $QV_ADWAITA_ICONS ]]; then
+            find "$QV_ADWAITA_ICONS" -type f -name '*.svg' -exec cp --backup=numbered -t "$seeds/" {} +
+        fi
     fi
     echo "$seeds"
 }

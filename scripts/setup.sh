@@ -22,7 +22,8 @@ QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs li
 QV_TEST_PACKAGES+=(desktop-file-utils appstream man-db bash-completion dpkg-dev lintian x11-utils)
 # The fuzz targets (scripts/fuzz.sh): clang, and libFuzzer's and the sanitizers'
 # runtimes, which libclang-rt-14-dev holds and clang only recommends.
-QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# adwaita-icon-theme: its hundreds of SVG icons seed the SVG fuzz target.
+QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev adwaita-icon-theme)
 QV_TEST_PACKAGES+=("${QV_FUZZ_PACKAGES[@]}")
 
 qv_is_installed()
