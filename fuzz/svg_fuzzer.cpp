@@ -9,9 +9,11 @@
 #include "convert/svg_entries.h"
 #include "picture/rgba/ico_reader.h"
 #include "svg/svg_document.h"
+#include "svg/svg_module.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -95,6 +97,18 @@ void CheckEntries(const std::vector<convert::IconEntry>& entries, std::span<cons
 }
 
 } // namespace
+
+// Without the module every input would be refused alike, and the run would
+// pass having reached nothing: it must load before the first input.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    const auto module = svg::SvgModule();
+    if (!module) {
+        std::fprintf(stderr, "svg_fuzzer: %s\n", module.Diagnostic().c_str());
+        std::abort();
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
