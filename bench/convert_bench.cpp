@@ -27,6 +27,10 @@
 // against that of 100. Targets: two jobs give at least 1.6 x the throughput of
 // one, and the longer batch peaks at most 2 MiB higher.
 //
+// SVG (bench/svg_bench.h): a logo of 37 paths to 16, 32, 48 and 256 pixels
+// in one icon against rsvg-convert drawing the 256 alone (target: at most
+// 1.5 x its median), and the start of a tiny JPEG, PNG and SVG conversion.
+//
 // usage: convert_bench [CONVERTER]   (default: qvtarvel-convert beside this
 // program; jpeg_floor is always taken from beside this program)
 
@@ -48,6 +52,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/child_process.h"
 #include "bench/decode_floor.h"
+#include "bench/svg_bench.h"
 
 namespace {
 
@@ -495,6 +500,7 @@ int main(int argc, char** argv)
         targetsMet = *met && targetsMet;
     }
     targetsMet = TimePng(*setting, png) && targetsMet;
+    targetsMet = bench::TimeSvg(setting->converter, setting->folder) && targetsMet;
     targetsMet =
         RunBatches(setting->converter, setting->folder, setting->folder / inputs[1].name, setting->haveMagick) &&
         targetsMet;
