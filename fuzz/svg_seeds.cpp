@@ -240,6 +240,7 @@ std::vector<Bytes> SvgSeeds()
     }
     seeds.push_back(EmbeddedPictures());
     seeds.push_back(Gzipped(BytesOf(kShapes)));
+    seeds.push_back(Gzipped(Gzipped(BytesOf(kShapes))));
     Bytes cutShort = Gzipped(BytesOf(kPaintServers));
     cutShort.resize(cutShort.size() / 2);
     seeds.push_back(cutShort);

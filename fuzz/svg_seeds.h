@@ -3,7 +3,8 @@
 // part of librsvg (shapes and paths, paint servers, clipping and masking,
 // filters, references, text, embedded pictures, style sheets, the XML
 // prolog's DTD), every way a document states its size or fails to, broken
-// ones, and a gzip-compressed one for our own unpacking.
+// ones, and gzip-compressed ones (one cut short, one compressed twice) for
+// our own unpacking.
 
 #include <cstdint>
 #include <vector>

@@ -128,6 +128,11 @@ platform::Expected<SvgDocument> SvgDocument::Parse(std::span<const std::uint8_t>
             return platform::Failure{document.Diagnostic()};
         }
         unpacked = std::move(*document);
+        // librsvg unpacks a gzip stream itself: one inside ours would be
+        // unpacked past kMaxSvgBytes (a file of a few kilobytes to gigabytes).
+        if (IsCompressed(unpacked)) {
+            return platform::Failure{"its compressed data is itself compressed"};
+        }
         bytes = unpacked;
     } else if (bytes.size() > kMaxSvgBytes) {
         return platform::Failure{TooLarge()};
