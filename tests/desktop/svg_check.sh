@@ -12,6 +12,7 @@ qv_check_svg_conversion()
   <rect width="10" height="10" fill="#0000ff"/>
 </svg>
 EOF
+    rm -f "$work/half.ico"
     if ! output=$("$converter" -q -s 16 "$work/half.svg" 2>&1); then
         fail "$who cannot convert an SVG: $output"
         return
@@ -23,13 +24,13 @@ EOF
         return
     fi
     # Pillow reads the icon: the bands, the drawn half and the empty half.
-    output=$(/usr/bin/python3 - "$work/half.ico" <<'EOF'
+    output=$(/usr/bin/python3 - "$work/half.ico" 2>&1 <<'EOF'
 import sys
 from PIL import Image
 icon = Image.open(sys.argv[1]).convert("RGBA")
 print(icon.size, icon.getpixel((4, 1)), icon.getpixel((4, 8)), icon.getpixel((12, 8)), icon.getpixel((4, 14)))
 EOF
-    )
+    ) || true
     [[ $output == "(16, 16) (0, 0, 0, 0) (0, 0, 255, 255) (0, 0, 0, 0) (0, 0, 0, 0)" ]] ||
         fail "$who made an SVG into the wrong icon: $output"
 }
