@@ -1,10 +1,20 @@
-// LeakSanitizer's suppressions for the SVG fuzz target, built into it so that
-// every run of it (scripts/fuzz.sh, a finding replayed by hand) has them.
+// LeakSanitizer's suppressions for the programs that load the SVG module in
+// sanitizer builds (the converter, the SVG fuzz target), built into each so
+// that every run of it (the tests, scripts/fuzz.sh, a finding replayed by
+// hand) has them.
 // Each names where, in a library librsvg brings, memory is allocated that
 // LeakSanitizer takes for leaked; our code calls none of these libraries
 // itself, so nothing of ours matches them.
 
 extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
+
+// The list of suppressions used would follow every run's own messages on
+// standard error, which tests read line by line.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 
 extern "C" const char* __lsan_default_suppressions()
 {
