@@ -228,6 +228,8 @@ TEST(SvgIcons, ADocumentThatCannotBeDrawnIsRefusedInOneLine)
     ASSERT_EQ(Shell("gzip -n -c '" + whole + "' > '" + (folder / "whole.svgz") + "'"), 0);
     Bytes cut = qvtest::ReadFileBytes(folder / "whole.svgz");
     cut.resize(cut.size() / 2);
+    // librsvg would unpack an inner stream itself, past the limit on the unpacked document.
+    ASSERT_EQ(Shell("gzip -n -c '" + (folder / "whole.svgz") + "' > '" + (folder / "twice.svgz") + "'"), 0);
     const struct {
         const char* name;
         Bytes bytes;
@@ -240,6 +242,7 @@ TEST(SvgIcons, ADocumentThatCannotBeDrawnIsRefusedInOneLine)
         {"broken.svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect"), nullptr},
         {"noise.svg", Text("not a drawing at all"), nullptr},
         {"cut.svgz", cut, "its compressed data ends early"},
+        {"twice.svgz", qvtest::ReadFileBytes(folder / "twice.svgz"), "its compressed data is itself compressed"},
         {"spaces.svgz", qvtest::ReadFileBytes(spaces), "it is larger than 64 MiB unpacked"},
     };
     for (const auto& c : cases) {
