@@ -2,6 +2,7 @@
 
 #include "convert/bitmap_pixels.h"
 #include "convert/jpeg_entries.h"
+#include "convert/module_entries.h"
 #include "convert/near_white.h"
 #include "convert/png_entries.h"
 #include "convert/svg_entries.h"
@@ -9,6 +10,7 @@
 #include "convert/trimmed_entries.h"
 #include "icon/icon_maker.h"
 #include "icon/preview_painter.h"
+#include "modules/picture_modules.h"
 #include "picture/content_format.h"
 #include "picture/rgba/bmp_reader.h"
 #include "picture/rgba/ico_reader.h"
@@ -149,6 +151,20 @@ MadeEntries FromSvg(const std::string& path, std::span<const int> sizes, const I
     return convert::SvgEntries(*document, sizes, options.background == convert::Background::White, options);
 }
 
+// A picture one of the modules decodes. The window shows none of these
+// formats: its default way is its own transparency.
+MadeEntries FromModule(const std::string& path, PictureReader reader, std::span<const int> sizes,
+                       const IconOptions& options, std::string& cutShort)
+{
+    platform::Expected<modules::ModulePicture> picture = modules::ModulePicture::Open(path, reader);
+    if (!picture) {
+        return platform::Failure{CannotRead(reader, picture.Diagnostic())};
+    }
+    const bool onWhite = options.background == convert::Background::White;
+    return convert::ModulePictureEntries(*picture, sizes, onWhite, options, cutShort,
+                                         [reader](const std::string& why) { return CannotRead(reader, why); });
+}
+
 // The converter's own reader of `reader`; a failure when it has none.
 platform::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader reader)
 {
@@ -175,6 +191,9 @@ MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, con
     }
     if (format->reader == PictureReader::Svg) {
         return FromSvg(path, sizes, options);
+    }
+    if (modules::ReadByModule(format->reader)) {
+        return FromModule(path, format->reader, sizes, options, cutShort);
     }
 
     picture::TPictureLoad load;

@@ -24,9 +24,12 @@ bool StartsWith(Bytes bytes, std::string_view text)
     return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin(), SameByte);
 }
 
-bool StartsWith(Bytes bytes, Bytes signature)
+// Whether `bytes` start with `pattern`, one alternative of a signature.
+bool StartsWithPattern(Bytes bytes, std::string_view pattern)
 {
-    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+    return bytes.size() >= pattern.size() &&
+           std::equal(pattern.begin(), pattern.end(), bytes.begin(),
+                      [](char expected, std::uint8_t byte) { return expected == '?' || SameByte(expected, byte); });
 }
 
 bool IsXmlSpace(std::uint8_t byte)
@@ -88,9 +91,9 @@ Bytes XmlRootOf(Bytes bytes)
     }
 }
 
-bool StartsWithElement(Bytes bytes, Bytes signature)
+bool StartsWithElement(Bytes bytes, Signature signature)
 {
-    return StartsWith(bytes, signature) &&
+    return StartsWithPattern(bytes, signature) &&
            (bytes.size() == signature.size() || IsXmlSpace(bytes[signature.size()]) ||
             bytes[signature.size()] == '>' || bytes[signature.size()] == '/');
 }
@@ -103,10 +106,24 @@ bool Recognises(const PictureFormat& format, Bytes firstBytes)
     if (format.signatureAt == SignatureAt::XmlRoot) {
         return StartsWithElement(XmlRootOf(firstBytes), format.signature);
     }
-    return StartsWith(firstBytes, format.signature);
+    return StartsWithSignature(firstBytes, format.signature);
 }
 
 } // namespace
+
+bool StartsWithSignature(std::span<const std::uint8_t> bytes, Signature signature)
+{
+    while (true) {
+        const std::size_t bar = signature.find('|');
+        if (StartsWithPattern(bytes, signature.substr(0, bar))) {
+            return true;
+        }
+        if (bar == Signature::npos) {
+            return false;
+        }
+        signature.remove_prefix(bar + 1);
+    }
+}
 
 const PictureFormat* FindPictureFormat(std::string_view extension, PictureProgram program)
 {
@@ -150,6 +167,12 @@ std::string_view ReaderName(PictureReader reader)
         return "PNG";
     case PictureReader::Svg:
         return "SVG";
+    case PictureReader::Webp:
+        return "WebP";
+    case PictureReader::Gif:
+        return "GIF";
+    case PictureReader::Tiff:
+        return "TIFF";
     }
     return {};
 }

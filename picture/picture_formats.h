@@ -12,16 +12,32 @@
 
 namespace picture {
 
-enum class PictureReader { Bmp, Ico, Pcx, Jpeg, Png, Svg };
+enum class PictureReader { Bmp, Ico, Pcx, Jpeg, Png, Svg, Webp, Gif, Tiff };
+
+// A signature: the bytes a file starts with, where '?' stands for any byte and
+// '|' separates alternatives (no signature holds either byte itself).
+using Signature = std::string_view;
+
+// The whole of a literal, NUL bytes included.
+template <std::size_t N>
+constexpr Signature SignatureOf(const char (&bytes)[N])
+{
+    return Signature(bytes, N - 1);
+}
 
 // The bytes each file of a format starts with.
-inline constexpr std::uint8_t kBmpSignatureBytes[2] = {'B', 'M'};
-inline constexpr std::uint8_t kIcoSignatureBytes[4] = {0x00, 0x00, 0x01, 0x00};
-inline constexpr std::uint8_t kJpegSignatureBytes[3] = {0xFF, 0xD8, 0xFF};
-inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+inline constexpr Signature kBmpSignatureBytes = SignatureOf("BM");
+inline constexpr Signature kIcoSignatureBytes = SignatureOf("\0\0\1\0");
+inline constexpr Signature kJpegSignatureBytes = SignatureOf("\xFF\xD8\xFF");
+inline constexpr Signature kPngSignature = SignatureOf("\x89PNG\r\n\x1A\n");
 // An SVG's root element, after its prolog; a compressed one is gzip's.
-inline constexpr std::uint8_t kSvgRootSignature[4] = {'<', 's', 'v', 'g'};
-inline constexpr std::uint8_t kGzipSignature[2] = {0x1F, 0x8B};
+inline constexpr Signature kSvgRootSignature = SignatureOf("<svg");
+inline constexpr Signature kGzipSignature = SignatureOf("\x1F\x8B");
+// A RIFF file of the form WEBP.
+inline constexpr Signature kWebpSignature = SignatureOf("RIFF????WEBP");
+inline constexpr Signature kGifSignature = SignatureOf("GIF87a|GIF89a");
+// Little- and big-endian, classic and BigTIFF.
+inline constexpr Signature kTiffSignature = SignatureOf("II*\0|MM\0*|II+\0|MM\0+");
 
 // Where a signature stands: at the file's first byte, or at the first element
 // of an XML text, after a byte order mark, white space, the XML declaration,
@@ -39,7 +55,7 @@ struct PictureFormat {
     bool readByConverter;
     // The first bytes of every such file; empty when they are too few to
     // tell it from others (PCX starts with one byte, 0x0A), and the name decides.
-    std::span<const std::uint8_t> signature;
+    Signature signature;
     SignatureAt signatureAt = SignatureAt::FileStart;
 };
 
@@ -55,12 +71,19 @@ inline constexpr PictureFormat kPictureFormats[] = {
     {".png", PictureReader::Png, false, true, kPngSignature},
     {".svg", PictureReader::Svg, false, true, kSvgRootSignature, SignatureAt::XmlRoot},
     {".svgz", PictureReader::Svg, false, true, kGzipSignature},
+    {".webp", PictureReader::Webp, false, true, kWebpSignature},
+    {".gif", PictureReader::Gif, false, true, kGifSignature},
+    {".tif", PictureReader::Tiff, false, true, kTiffSignature},
+    {".tiff", PictureReader::Tiff, false, true, kTiffSignature},
 };
 
 enum class PictureProgram { WindowLoader, Converter };
 
 // The row of `extension` (lower case, with the dot) that `program` reads; null when there is none.
 const PictureFormat* FindPictureFormat(std::string_view extension, PictureProgram program);
+
+// Whether `bytes` start with one of the alternatives of `signature`.
+bool StartsWithSignature(std::span<const std::uint8_t> bytes, Signature signature);
 
 // The row whose signature starts `firstBytes` (the file's first
 // kContentPeekBytes bytes, or all of a shorter file) among those `program`
@@ -71,7 +94,7 @@ const PictureFormat* FindFormatOfContent(std::span<const std::uint8_t> firstByte
 // Whether the window's loader has a reader for the format `reader`.
 bool WindowLoaderReads(PictureReader reader);
 
-// The format's name as messages give it: "BMP", "ICO", "PCX", "JPEG", "PNG", "SVG".
+// The format's name as messages give it: "BMP", "ICO", "PCX", "JPEG", "PNG", "SVG", "WebP", "GIF", "TIFF".
 std::string_view ReaderName(PictureReader reader);
 
 // Every extension `program` reads, in the table's order, between `separator`s;

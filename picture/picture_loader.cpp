@@ -120,8 +120,11 @@ TPictureLoad LoadWith(PictureReader reader, const std::string& fileName)
         return LoadPcx(fileName);
     case PictureReader::Jpeg:
         return LoadJpeg(fileName);
-    case PictureReader::Png: // the window's loader has no PNG nor SVG reader
+    case PictureReader::Png: // the window's loader reads none of the converter's other formats
     case PictureReader::Svg:
+    case PictureReader::Webp:
+    case PictureReader::Gif:
+    case PictureReader::Tiff:
         break;
     }
     return NotLoaded(NoReaderFor(PictureExtension(fileName)));

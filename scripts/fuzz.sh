@@ -19,13 +19,16 @@
 #   more, in a folder of its own that starts empty; what scripts/test.sh does
 #   to keep the targets building and passing on every input found so far.
 # TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-#   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer (default: all).
+#   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer
+#   tiff_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
 # build folder; they are never kept in fuzz/corpus/. svg_fuzzer's are
 # make_seeds' SVG documents, the application's icon and the SVG icons of the
-# Adwaita theme (adwaita-icon-theme). Logs go to
+# Adwaita theme (adwaita-icon-theme); webp_fuzzer's, gif_fuzzer's and
+# tiff_fuzzer's are written by fuzz/seeds/FORMAT.sh with the formats' own tools.
+# Logs go to
 # build-fuzz/logs/TARGET.log (the merge's to TARGET-merge.log), the inputs of
 # findings to build-fuzz/findings/. The exit status is 1 when any target found
 # something.
@@ -35,7 +38,7 @@ source scripts/setup.sh
 
 QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
 QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer)
+                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer tiff_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
 QV_ADWAITA_ICONS=/usr/share/icons/Adwaita
 QV_FUZZ_KEPT=fuzz/corpus
@@ -54,6 +57,9 @@ qv_public_folder()
     ico_fuzzer | ico_round_trip_fuzzer | rgba_ico_fuzzer) echo ico ;;
     png_fuzzer) echo png ;;
     svg_fuzzer) echo svg ;;
+    webp_fuzzer) echo webp ;;
+    gif_fuzzer) echo gif ;;
+    tiff_fuzzer) echo tiff ;;
     esac
 }
 
@@ -73,7 +79,13 @@ qv_fuzz_seeds()
     rm -rf "$seeds"
     mkdir -p "$seeds"
     "$QV_FUZZ_DIR/bin/make_seeds" "$QV_FUZZ_DIR/seeds/fixtures" >/dev/null
-    cp "$QV_FUZZ_DIR/seeds/fixtures/$public/"* "$seeds/"
+    if [[ -d $QV_FUZZ_DIR/seeds/fixtures/$public ]]; then
+        cp "$QV_FUZZ_DIR/seeds/fixtures/$public/"* "$seeds/"
+    fi
+    if [[ -f fuzz/seeds/$public.sh ]]; then
+        # Files the format's own tools make from the public test data's pictures.
+        bash "fuzz/seeds/$public.sh" "$seeds" "$QV_PUBLIC_TESTDATA" >/dev/null
+    fi
     if [[ -d $QV_PUBLIC_TESTDATA/$public ]]; then
         # PNGs elsewhere are reference renderings, not inputs.
         local skip='*.png'

@@ -6,14 +6,19 @@
 # librsvg2-bin: rsvg-convert renders the application icon's PNG sizes.
 # librsvg2-dev: the converter's SVG module draws SVG documents through librsvg.
 # fonts-liberation2: Liberation Sans, which the window puts in place of "MS Sans Serif".
+# libwebp-dev, libgif-dev, libtiff-dev: the converter's WebP, GIF and TIFF modules.
 # libxcb1-dev: the window empties a title bar on X11 through the window's properties.
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libspng-dev libgtest-dev
-                   fontconfig fonts-dejavu-core fonts-liberation2 libxcb1-dev librsvg2-bin librsvg2-dev zlib1g-dev)
+                   fontconfig fonts-dejavu-core fonts-liberation2 libxcb1-dev librsvg2-bin librsvg2-dev zlib1g-dev
+                   libwebp-dev libgif-dev libtiff-dev)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 # libgdk-pixbuf2.0-bin: gdk-pixbuf-csource, which reads the converter's icons back.
 # strace: counts how often the converter opens a picture.
-QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth strace)
+# webp (cwebp, img2webp, gif2webp, dwebp) and libtiff-tools (tiffcp): pictures
+# made by each format's own tools, and dwebp's decoding to compare with.
+QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth strace
+                  webp libtiff-tools)
 # What installing gives a desktop: validators of the menu entry and the
 # metainfo, man for the manual pages, bash-completion for the converter's
 # completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, lintian, which
@@ -23,7 +28,8 @@ QV_TEST_PACKAGES+=(desktop-file-utils appstream man-db bash-completion dpkg-dev 
 # The fuzz targets (scripts/fuzz.sh): clang, and libFuzzer's and the sanitizers'
 # runtimes, which libclang-rt-14-dev holds and clang only recommends.
 # adwaita-icon-theme: its hundreds of SVG icons seed the SVG fuzz target.
-QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev adwaita-icon-theme)
+# webp, libtiff-tools, imagemagick, python3-pil: the WebP, GIF and TIFF seeds (fuzz/seeds/).
+QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev adwaita-icon-theme webp libtiff-tools imagemagick python3-pil)
 QV_TEST_PACKAGES+=("${QV_FUZZ_PACKAGES[@]}")
 
 qv_is_installed()

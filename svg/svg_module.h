@@ -4,14 +4,10 @@
 #include "platform/result.h"
 #include "svg/svg_module_abi.h"
 
-#include <string>
-
 namespace svg {
 
-// Where the module is: lib/<triplet>/qvtarvel/qvtarvel-svg.so beside the folder
-// of the running program (bin/), in the build folder as below an installation
-// prefix.
-std::string SvgModulePath();
+// The module's file name, in the modules' folder (modules/module_library.h).
+inline constexpr char kSvgModuleFile[] = "qvtarvel-svg.so";
 
 // The module's functions, loaded at the first call (by whichever thread makes
 // it; the others wait) and kept for the rest of the process; or why the module

@@ -26,11 +26,11 @@ Failure PngFailure(const char* step, int error)
 
 Outcome CheckFile(std::uint64_t size, const ReadAt& readAt)
 {
-    std::uint8_t signature[sizeof kPngSignature] = {};
+    std::uint8_t signature[kPngSignature.size()] = {};
     if (size < sizeof signature || !readAt(0, signature, sizeof signature) || !HasPngSignature(signature)) {
         return Failure{"Not a PNG file (no PNG signature)"};
     }
-    std::uint64_t at = sizeof kPngSignature;
+    std::uint64_t at = kPngSignature.size();
     std::uint8_t head[8];
     while (at + 8 <= size && readAt(at, head, sizeof head)) {
         const std::uint32_t length = Be32(head);
@@ -102,7 +102,7 @@ Expected<RgbaImage> DecodeWhole(spng_ctx* context, const spng_ihdr& header)
 
 bool HasPngSignature(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin());
+    return StartsWithSignature(bytes, kPngSignature);
 }
 
 Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
