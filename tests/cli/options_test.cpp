@@ -49,7 +49,7 @@ TEST(CliOptions, ValidCommandLines)
         {"a flag given twice", {"-q", "--quiet", "a.bmp"}, {32}, "", "", true, {"a.bmp"}},
         {"standard output", {"-o", "-", "a.bmp"}, {32}, "-", "", false, {"a.bmp"}},
         {"an icon name in capitals", {"-o", "OUT.ICO", "a.png"}, {32}, "OUT.ICO", "", false, {"a.png"}},
-        {"an output of no picture format", {"-o", "out.gif", "a.bmp"}, {32}, "out.gif", "", false, {"a.bmp"}},
+        {"an output of no picture format", {"-o", "out.xcf", "a.bmp"}, {32}, "out.xcf", "", false, {"a.bmp"}},
         {"an output without extension", {"-o", "out", "a.bmp"}, {32}, "out", "", false, {"a.bmp"}},
         {"a picture's extension on a folder only", {"-o", "pics.png/out", "a.bmp"}, {32}, "pics.png/out", "",
          false, {"a.bmp"}},
@@ -290,7 +290,7 @@ TEST(CliHelp, NamesEveryExtensionTheConverterReads)
 {
     const std::string help(cli::HelpText());
     const std::string first = help.substr(0, help.find('\n'));
-    EXPECT_EQ(first, "Turns each PICTURE into a Windows icon file. Pictures: .bmp .ico .pcx .jpg .jpeg .jpe .jfif .png .svg .svgz.");
+    EXPECT_EQ(first, "Turns each PICTURE into a Windows icon file. Pictures: .bmp .ico .pcx .jpg .jpeg .jpe .jfif .png .svg .svgz .webp .gif .tif .tiff.");
     // The pictures made on white by default are those the window program shows.
     const std::size_t windowStart = help.find("(one of ");
     ASSERT_NE(windowStart, std::string::npos) << help;

@@ -97,7 +97,7 @@ TEST(ReadByContent, AFileNeitherItsBytesNorItsNamePlaceIsRefused)
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "qvtarvel-convert: " + path +
                                      ": unsupported format: no reader takes .dat pictures (supported: .bmp .ico .pcx "
-                                     ".jpg .jpeg .jpe .jfif .png .svg .svgz)");
+                                     ".jpg .jpeg .jpe .jfif .png .svg .svgz .webp .gif .tif .tiff)");
     }
     // Named as what it is, the same PCX converts.
     const std::string named = folder.WriteFile("paint.pcx", pcx);
