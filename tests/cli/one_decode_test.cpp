@@ -126,29 +126,55 @@ TEST(OneDecode, FourSizesReadThePictureOnce)
     }
 }
 
-TEST(OneDecode, TheSvgModuleIsLoadedForAnSvgAlone)
+// Each module, and the library it alone links, is loaded for a picture of its
+// own format and for no other: a JPEG or PNG starts as it did before them.
+TEST(OneDecode, EachModuleIsLoadedForItsOwnFormatAlone)
 {
     if (Shell("command -v strace >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "strace is not installed";
+    if (Shell("command -v convert >/dev/null 2>&1 && command -v cwebp >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert or cwebp (package webp) is not installed";
     const qvtest::TempFolder folder("one-decode");
+    folder.WriteFile("drawing.png", testsupport::MakePng(200, 150, RgbaPattern(200, 150)));
+    // The other formats made from the PNG by their own tools.
+    ASSERT_EQ(Shell("cd '" + folder.path().string() +
+                    "' && convert drawing.png drawing.gif && convert drawing.png drawing.tif"
+                    " && cwebp -quiet drawing.png -o drawing.webp"),
+              0);
+    const struct {
+        const char* module; // with its library
+        const char* library;
+    } modules[] = {
+        {"qvtarvel-svg.so", "librsvg"},
+        {"qvtarvel-webp.so", "libwebp"},
+        {"qvtarvel-gif.so", "libgif"},
+        {"qvtarvel-tiff.so", "libtiff"},
+    };
     const struct {
         const char* name;
-        Bytes bytes;
-        bool loadsModule;
+        const char* module; // the one loaded; null for none
     } cases[] = {
-        {"photo.jpg", testsupport::MakeJpeg({.width = 200, .height = 150}), false},
-        {"drawing.png", testsupport::MakePng(200, 150, RgbaPattern(200, 150)), false},
-        {"drawing.svg", Text(kDrawing), true},
+        {"photo.jpg", nullptr},   {"drawing.png", nullptr},       {"drawing.svg", "qvtarvel-svg.so"},
+        {"drawing.gif", "qvtarvel-gif.so"}, {"drawing.webp", "qvtarvel-webp.so"}, {"drawing.tif", "qvtarvel-tiff.so"},
     };
+    folder.WriteFile("photo.jpg", testsupport::MakeJpeg({.width = 200, .height = 150}));
+    folder.WriteFile("drawing.svg", Text(kDrawing));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string picture = folder.WriteFile(c.name, c.bytes);
+        const std::string picture = folder / c.name;
         const std::string opens =
             OpensOfRun(folder / "opens.log", "-s 16 -s 256 -o '" + (folder / "out.ico") + "' '" + picture + "'");
         if (opens.empty())
             GTEST_SKIP() << "strace cannot trace here";
-        EXPECT_EQ(opens.find("qvtarvel-svg.so") != std::string::npos, c.loadsModule) << opens;
-        EXPECT_EQ(opens.find("librsvg") != std::string::npos, c.loadsModule) << opens;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out.ico"));
+        for (const auto& m : modules) {
+            const bool own = c.module != nullptr && std::string_view(c.module) == m.module;
+            EXPECT_EQ(opens.find(m.module) != std::string::npos, own) << m.module << "\n" << opens;
+            if (c.module == nullptr) {
+                EXPECT_EQ(opens.find(m.library), std::string::npos) << m.library << "\n" << opens;
+            }
+        }
+        std::filesystem::remove(folder / "out.ico");
     }
 }
 

@@ -2,7 +2,7 @@
 # `cpack -G DEB` makes a package whose fields are filled in (the libraries
 # dpkg-shlibdeps found, the platform plugins and the font the window needs)
 # and which holds exactly the installed files below /usr, the converter
-# among them running once unpacked and finding its SVG module there.
+# among them running once unpacked and finding its modules there.
 # usage: deb_package_test.sh BUILD_DIR INSTALLED_FILES_LIST VERSION
 set -uo pipefail
 expected=$2
@@ -23,8 +23,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 declare -A depended
 while read -r name rest; do depended[$name]=$rest; done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//')
-# librsvg2-2 comes through the SVG module, which only the converter loads.
-for library in libc6 libstdc++6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 librsvg2-2; do
+# librsvg2-2, libwebp7, libwebpdemux2, libgif7 and libtiff6 come through the
+# converter's modules, which only it loads.
+for library in libc6 libstdc++6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 librsvg2-2 \
+    libwebp7 libwebpdemux2 libgif7 libtiff6; do
     [[ -v depended[$library] ]] || fail "Depends lacks $library: $depends"
     [[ ${depended[$library]-} == \(\>=* ]] || fail "Depends names $library without a version: $depends"
 done
@@ -48,6 +50,7 @@ dpkg-deb --extract "$deb" "$work/root"
     fail "the packaged converter does not run: $("$work/root/usr/bin/qvtarvel-convert" --version 2>&1)"
 source "${BASH_SOURCE[0]%/*}/svg_check.sh"
 qv_check_svg_conversion "$work/root/usr/bin/qvtarvel-convert" "$work" "the packaged converter"
+qv_check_module_conversions "$work/root/usr/bin/qvtarvel-convert" "$work" "the packaged converter"
 
 ((failures == 0)) || exit 1
 echo "package: $(basename "$deb"), Depends: $depends"

@@ -47,6 +47,7 @@ cp "$build/resources/sample.bmp" "$work/sample.bmp"
     fail "the installed converter wrote no two-image icon"
 source "${BASH_SOURCE[0]%/*}/svg_check.sh"
 qv_check_svg_conversion "$bin/qvtarvel-convert" "$work" "the installed converter"
+qv_check_module_conversions "$bin/qvtarvel-convert" "$work" "the installed converter"
 
 # The window starts and keeps running (its resources are inside the program)
 # until it is stopped.
