@@ -150,6 +150,22 @@ void WritePhotoPng(const std::filesystem::path& path, int width, int height)
     std::fclose(file);
 }
 
+void WritePhotoPpm(const std::filesystem::path& path, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    PhotoRows photo(width, height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        photo.Row(y, row.data(), 3);
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+    if (!out.flush()) {
+        std::cerr << path.string() << ": cannot be written\n";
+        std::exit(2);
+    }
+}
+
 void WriteBmp(const std::filesystem::path& path, int width, int height)
 {
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;

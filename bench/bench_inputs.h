@@ -16,6 +16,10 @@ void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, in
 // benchmark's own memory stays small.
 void WritePhotoPng(const std::filesystem::path& path, int width, int height);
 
+// The same photo-like picture as a binary PPM (8-bit RGB), written one row at
+// a time: the source the format's own tools (cwebp, ImageMagick) encode from.
+void WritePhotoPpm(const std::filesystem::path& path, int width, int height);
+
 // A 24-bit bottom-up BMP of gradients.
 void WriteBmp(const std::filesystem::path& path, int width, int height);
 

@@ -31,6 +31,14 @@
 // in one icon against rsvg-convert drawing the 256 alone (target: at most
 // 1.5 x its median), and the start of a tiny JPEG, PNG and SVG conversion.
 //
+// WebP (bench/webp_bench.h): a 4000 x 3000 lossy WebP to 48 pixels against
+// dwebp's scaled decode to the converter's working size (target: at most
+// 1.2 x its best time, 16 MiB peak). TIFF (bench/tiff_bench.h): a 6000 x 4000
+// RGB TIFF to 48 pixels beside ImageMagick and Pillow, printed only. Start-up
+// (bench/module_start_bench.h): the converter neither links nor, for a JPEG or
+// PNG, loads libwebp, libgif or libtiff (target), and what preloading them
+// would add to every start.
+//
 // usage: convert_bench [CONVERTER]   (default: qvtarvel-convert beside this
 // program; jpeg_floor is always taken from beside this program)
 
@@ -52,7 +60,10 @@
 #include "bench/bench_inputs.h"
 #include "bench/child_process.h"
 #include "bench/decode_floor.h"
+#include "bench/module_start_bench.h"
 #include "bench/svg_bench.h"
+#include "bench/tiff_bench.h"
+#include "bench/webp_bench.h"
 
 namespace {
 
@@ -501,6 +512,9 @@ int main(int argc, char** argv)
     }
     targetsMet = TimePng(*setting, png) && targetsMet;
     targetsMet = bench::TimeSvg(setting->converter, setting->folder) && targetsMet;
+    targetsMet = bench::TimeWebp(setting->converter, setting->folder) && targetsMet;
+    bench::TimeTiff(setting->converter, setting->folder, {.magick = setting->haveMagick, .pil = setting->havePil});
+    targetsMet = bench::CheckModuleStart(setting->converter, setting->folder) && targetsMet;
     targetsMet =
         RunBatches(setting->converter, setting->folder, setting->folder / inputs[1].name, setting->haveMagick) &&
         targetsMet;
