@@ -49,14 +49,14 @@ void TimeTiff(const fs::path& converter, const fs::path& folder, const TiffCompa
     const fs::path source = folder / (name + ".ppm");
     const fs::path tiff = folder / (name + ".tif");
     WritePhotoPpm(source, kWidth, kHeight);
-    const ChildRun made = RunChild({kMagick, source.string(), "-compress", "LZW", tiff.string()});
+    const ChildRun made = RunChild({kMagick, source.string(), "-depth", "8", "-compress", "LZW", tiff.string()});
     fs::remove(source);
     if (!made.ok) {
         std::cerr << "convert_bench: ImageMagick could not make " << tiff << "\n";
         return;
     }
     std::cout << "\n" << tiff.filename().string() << " (" << fs::file_size(tiff) / 1024
-              << " KiB, 8-bit RGB, LZW, made by ImageMagick) to " << kIconSize << " px\n";
+              << " KiB, 8-bit RGB, LZW with horizontal differencing, made by ImageMagick) to " << kIconSize << " px\n";
 
     const std::string size = std::to_string(kIconSize);
     std::vector<std::vector<std::string>> commands = {

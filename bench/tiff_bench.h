@@ -12,12 +12,13 @@ struct TiffComparers {
     bool pil = false;    // /usr/bin/python3 with PIL
 };
 
-// Makes a 6000 x 4000 8-bit RGB TIFF, LZW-compressed, in `folder` with
-// ImageMagick from the photo-like picture the other benchmarks use, and times
-// `converter` on it beside the programs in `comparers`, taking turns. Prints
-// times and peak memory; there is no target (libtiff's RGBA interface decodes
-// the whole picture, as the other programs do). Without ImageMagick, which
-// makes the TIFF, it says so and times nothing.
+// Makes a 6000 x 4000 8-bit RGB TIFF, LZW-compressed with horizontal
+// differencing (ImageMagick's way), in `folder` with ImageMagick from the
+// photo-like picture the other benchmarks use, and times `converter` on it
+// beside the programs in `comparers`, taking turns. Prints times and peak
+// memory; there is no target (libtiff's RGBA interface decodes the whole
+// picture, as the other programs do). Without ImageMagick, which makes the
+// TIFF, it says so and times nothing.
 void TimeTiff(const std::filesystem::path& converter, const std::filesystem::path& folder,
               const TiffComparers& comparers);
 
