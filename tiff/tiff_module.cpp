@@ -5,6 +5,7 @@
 #include "modules/module_text.h"
 #include "modules/picture_module_abi.h"
 #include "picture/rgba/rgba_image.h"
+#include "tiff/grey_alpha.h"
 #include "tiff/tiff_file.h"
 #include "tiff/unpremultiply.h"
 
@@ -99,11 +100,12 @@ QvPicture* Open(const char* path, int* width, int* height, QvText reason)
 // alpha's stored, premultiplied values through.
 void Unpremultiply(unsigned char* rgba, std::size_t pixels)
 {
+    const tiffmodule::UnpremultiplyTable& straight = tiffmodule::UnpremultiplyTable::Get();
     for (std::size_t i = 0; i < pixels; ++i, rgba += 4) {
         const std::uint8_t alpha = rgba[3];
         if (alpha != 255) {
             for (int channel = 0; channel < 3; ++channel) {
-                rgba[channel] = tiffmodule::kUnpremultiply(rgba[channel], alpha);
+                rgba[channel] = straight(rgba[channel], alpha);
             }
         }
     }
@@ -146,6 +148,10 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
         }
         if (!aligned.empty()) {
             std::memcpy(rgba, aligned.data(), pixels * 4);
+        }
+        if (tiffmodule::DropsAlpha(image) && !tiffmodule::ReadSixteenBitAlpha(picture->file.get(), width, height, rgba)) {
+            modules::Tell(note, Or(picture->messages.FirstError(), "its alpha cannot be read"));
+            return kQvFailed;
         }
         if (GivesPremultiplied(image)) {
             Unpremultiply(rgba, pixels);

@@ -1,11 +1,12 @@
 // TIFF pictures through the built converter and its TIFF module: each kind
 // libtiff's RGBA interface converts (compressions, strips and tiles, 16-bit,
 // grey, palette, bilevel, CMYK, alpha of both kinds, either byte order) gives
-// an icon whose pixels are Pillow's decode of the same file; rows come as
-// stored whatever the orientation tag says; colour under unassociated alpha
-// comes back as stored wherever alpha leaves it recoverable; libtiff's
-// warnings never reach the terminal, and a broken, cut or oversized file
-// fails in one line.
+// an icon whose pixels are Pillow's decode of the same file (16-bit grey with
+// alpha, which Pillow cannot read, ImageMagick's); rows come as stored
+// whatever the orientation tag says; colour under unassociated alpha comes
+// back as stored wherever alpha leaves it recoverable; libtiff's warnings
+// never reach the terminal, and a broken, cut or oversized file fails in one
+// line.
 
 #include "tests/cli/icon_run.h"
 #include "tests/cli/program_run.h"
@@ -117,7 +118,8 @@ TEST(TiffIcons, EachKindIsPillowsDecodeOfTheSameFile)
         const char* name;
         std::string make; // writes the case's file, named by "OUT"
         int tolerance;
-        bool storedRows = false; // Pillow's decode of RGB is the reference, the same rows untagged
+        bool storedRows = false;    // Pillow's decode of RGB is the reference, the same rows untagged
+        bool byImageMagick = false; // Pillow cannot read it: ImageMagick's 8-bit PNG of it is the reference
     } cases[] = {
         // Lossless 8-bit: the very pixels.
         {"lzw", "tiffcp -c lzw RGB OUT", 0},
@@ -143,6 +145,13 @@ TEST(TiffIcons, EachKindIsPillowsDecodeOfTheSameFile)
         {"16-bit", "convert OPAQUE -depth 16 OUT", 1},
         {"16-bit grey", "convert OPAQUE -colorspace Gray -type Grayscale -depth 16 OUT", 1},
         {"16-bit unassociated alpha", "convert BASE -depth 16 -define tiff:alpha=unassociated OUT", 1},
+        // libtiff's RGBA interface drops this alpha; the module reads it itself.
+        // ImageMagick rounds 16 bits to 8, the module keeps the high byte.
+        {"16-bit grey with alpha", "convert BASE -colorspace Gray -type GrayscaleAlpha -depth 16 "
+                                   "-define tiff:alpha=unassociated -compress lzw OUT", 1, false, true},
+        {"16-bit grey with alpha in tiles", "convert BASE -colorspace Gray -type GrayscaleAlpha -depth 16 "
+                                            "-define tiff:alpha=unassociated OUT.tmp.tif && "
+                                            "tiffcp -B -c zip -t -w 16 -l 16 OUT.tmp.tif OUT", 1, false, true},
         // Both take CMYK to RGB as (255 - c) * (255 - k) / 255, rounded apart.
         {"CMYK", "convert OPAQUE -colorspace CMYK OUT", 1},
         // YCbCr JPEG: libjpeg's upsampling and libtiff's YCbCr conversion
@@ -167,7 +176,12 @@ TEST(TiffIcons, EachKindIsPillowsDecodeOfTheSameFile)
             }
         }
         ASSERT_EQ(Shell("(" + command + ") >/dev/null 2>&1"), 0) << command;
-        const PilImage theirs = qvtest::RunPilScript("pil_rgba_reference.py", {c.storedRows ? rgb : out}, 4);
+        std::string reference = c.storedRows ? rgb : out;
+        if (c.byImageMagick) {
+            reference = out + ".png";
+            ASSERT_EQ(Shell("convert '" + out + "' -depth 8 'PNG32:" + reference + "'"), 0);
+        }
+        const PilImage theirs = qvtest::RunPilScript("pil_rgba_reference.py", {reference}, 4);
         ASSERT_EQ(theirs.status, PilImage::Status::Decoded) << theirs.message;
         const PilImage ours = IconImage(folder, out, 48);
         ASSERT_EQ(ours.width, 48);
