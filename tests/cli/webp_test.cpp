@@ -118,22 +118,31 @@ struct Difference {
     int largest = 0;
 };
 
-// How far the icon image's pixels from (0, top) are from `reference`: colours
-// where the reference is not fully transparent, alpha everywhere; every icon
-// pixel above or below it must be fully transparent (alpha counted).
-Difference Compare(const PilImage& icon, const Rgba& reference, int top)
+// How the colours of pixels are compared: straight, where the reference is
+// not fully transparent (alpha everywhere), or premultiplied by alpha, where
+// the colour of a nearly transparent pixel, which filters make up, weighs
+// nothing.
+enum class Colours { Straight, Premultiplied };
+
+// How far the icon image's pixels from (0, top) are from `reference`; every
+// icon pixel above or below it must be fully transparent (alpha counted).
+Difference Compare(const PilImage& icon, const Rgba& reference, int top, Colours colours = Colours::Straight)
 {
     Difference difference;
     long long sum = 0;
     long long count = 0;
+    const bool premultiplied = colours == Colours::Premultiplied;
+    auto value = [premultiplied](const std::uint8_t* pixel, int channel) {
+        return premultiplied && channel < 3 ? (pixel[channel] * pixel[3] + 127) / 255 : int(pixel[channel]);
+    };
     for (int y = 0; y < icon.height; ++y)
         for (int x = 0; x < icon.width; ++x) {
             const std::uint8_t* ours = icon.pixels.data() + (std::size_t(y) * icon.width + x) * 4;
             const bool inside = y >= top && y < top + reference.height && x < reference.width;
             const std::uint8_t none[4] = {0, 0, 0, 0};
             const std::uint8_t* theirs = inside ? reference.At(x, y - top) : none;
-            for (int channel = theirs[3] == 0 ? 3 : 0; channel < 4; ++channel) {
-                const int d = std::abs(int(ours[channel]) - int(theirs[channel]));
+            for (int channel = theirs[3] == 0 && !premultiplied ? 3 : 0; channel < 4; ++channel) {
+                const int d = std::abs(value(ours, channel) - value(theirs, channel));
                 difference.largest = std::max(difference.largest, d);
                 sum += d;
                 ++count;
@@ -244,25 +253,43 @@ TEST(WebpIcons, OffsetFirstFrameIsPlacedOnATransparentCanvas)
 // A picture far larger than the icon is decoded through libwebp's scaling
 // straight to three times the fitted size, then scaled as any picture: close
 // to Pillow's whole decoding shrunk by Lanczos, though not equal (two filters
-// in a row, libwebp's area averaging then ours; measured: mean 0.21, largest
-// 4). The bounds leave room for other versions of the tools making the file,
-// and still catch a frame misplaced, stretched or with its alpha premultiplied.
+// in a row, libwebp's area averaging then ours). An animation's offset first
+// frame is scaled by the same factors and placed at its scaled offset.
+// Measured (colours premultiplied): mean 0.17 and largest 4 for the still picture,
+// mean 0.10 and largest 5 for the animation. The bounds leave room
+// for other versions of the tools making the files, and still catch a frame
+// misplaced by one pixel of the size decoded, stretched, or with its alpha
+// premultiplied.
 TEST(WebpIcons, LargePictureScaledWhileDecodedIsCloseToPillowsLanczos)
 {
     QV_SKIP_WITHOUT_TOOLS();
     const qvtest::TempFolder folder("qv-webp");
-    ASSERT_EQ(Shell("cd '" + folder.path().string() + "' && convert '" + PublicPng("kodim23.png").string() +
-                    "' -resize '2000x1500!' large.png && cwebp -quiet -q 80 large.png -o large.webp"),
+    const std::string photo = PublicPng("kodim23.png").string();
+    ASSERT_EQ(Shell("cd '" + folder.path().string() + "' && convert '" + photo +
+                    "' -resize '2000x1500!' large.png && cwebp -quiet -q 80 large.png -o large.webp && "
+                    "convert -dispose none -delay 10 \\( '" + photo + "' -resize '600x400!' -repage 1200x800+300+200 "
+                    "\\) \\( -size 1200x800 gradient:red-blue -repage 1200x800+0+0 \\) -loop 0 frames.gif && "
+                    "gif2webp -quiet -lossy frames.gif -o frames.webp"),
               0);
-    const Rgba reference = Pillow(folder, folder / "large.webp", 48, 36);
-    ASSERT_EQ(reference.width, 48);
-    const clitest::IconBytes icon =
-        clitest::IconOf(folder, "large-copy.webp", ReadBytes(folder / "large.webp"), {"-s", "48", "-b", "none"});
-    QV_IMAGES_OR_SKIP(images, folder, icon);
-    ASSERT_EQ(images.size(), 1u);
-    const Difference difference = Compare(images[0], reference, 6);
-    EXPECT_LE(difference.mean, 1.0);
-    EXPECT_LE(difference.largest, 16);
+    const struct {
+        const char* name;
+        int fittedHeight;
+        double mean;
+        int largest;
+    } cases[] = {{"large.webp", 36, 1.0, 16}, {"frames.webp", 32, 1.0, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rgba reference = Pillow(folder, folder / c.name, 48, c.fittedHeight);
+        ASSERT_EQ(reference.width, 48);
+        const clitest::IconBytes icon = clitest::IconOf(folder, std::string("copy-") + c.name,
+                                                        ReadBytes(folder / c.name), {"-s", "48", "-b", "none"});
+        QV_IMAGES_OR_SKIP(images, folder, icon);
+        ASSERT_EQ(images.size(), 1u);
+        const Difference difference =
+            Compare(images[0], reference, (48 - c.fittedHeight) / 2, Colours::Premultiplied);
+        EXPECT_LE(difference.mean, c.mean) << "largest " << difference.largest;
+        EXPECT_LE(difference.largest, c.largest) << "mean " << difference.mean;
+    }
 }
 
 // A file cut short keeps the rows it has and says what it lacks in one line,
