@@ -7,6 +7,15 @@
 
 namespace modules {
 
+namespace {
+
+platform::Failure Unloadable(const std::string& what, const std::string& why)
+{
+    return platform::Failure{what + " cannot be loaded: " + why};
+}
+
+} // namespace
+
 std::string ModulePath(const std::string& fileName)
 {
     std::error_code error;
@@ -15,25 +24,24 @@ std::string ModulePath(const std::string& fileName)
     return (bin / ".." / QV_MODULE_DIR / fileName).lexically_normal().string();
 }
 
-platform::Expected<const void*> LoadModuleTable(const std::string& fileName, const char* entry, int abi,
-                                                const std::string& what)
+platform::Expected<void*> LoadModuleEntry(const std::string& fileName, const char* entry, const std::string& what)
 {
     const std::string path = ModulePath(fileName);
-    const auto unloadable = [&](const std::string& why) {
-        return platform::Failure{what + " cannot be loaded: " + why};
-    };
     void* const module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* const error = ::dlerror();
-        return unloadable(error != nullptr ? error : path);
+        return Unloadable(what, error != nullptr ? error : path);
     }
-    using Entry = const void* (*)();
-    const auto function = reinterpret_cast<Entry>(::dlsym(module, entry));
-    const void* const table = function != nullptr ? function() : nullptr;
-    if (table == nullptr || *static_cast<const int*>(table) != abi) {
-        return unloadable(path + " is of another version of the converter");
+    void* const function = ::dlsym(module, entry);
+    if (function == nullptr) {
+        return platform::Failure{OtherVersion(fileName, what)};
     }
-    return table;
+    return function;
+}
+
+std::string OtherVersion(const std::string& fileName, const std::string& what)
+{
+    return Unloadable(what, ModulePath(fileName) + " is of another version of the converter").diagnostic;
 }
 
 } // namespace modules

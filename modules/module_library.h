@@ -15,10 +15,29 @@ namespace modules {
 std::string ModulePath(const std::string& fileName);
 
 // Opens the module `fileName` (never closed: some libraries start threads or
-// register types that cannot be unloaded) and returns what its function
-// `entry` gives: a table whose first member is an int equal to `abi`; or why
-// not, naming `what` ("the SVG module cannot be loaded: ...").
-platform::Expected<const void*> LoadModuleTable(const std::string& fileName, const char* entry, int abi,
-                                                const std::string& what);
+// register types that cannot be unloaded) and finds its function `entry`; or
+// why not, naming `what` ("the SVG module cannot be loaded: ...").
+platform::Expected<void*> LoadModuleEntry(const std::string& fileName, const char* entry, const std::string& what);
+
+// Why the module `fileName` is not the one this program was built with.
+std::string OtherVersion(const std::string& fileName, const std::string& what);
+
+// The table of functions the module's `entry` returns, called through its
+// own type `const Table* (*)()`: a table whose `abi` must equal `abi`.
+template <typename Table>
+platform::Expected<const Table*> LoadModule(const std::string& fileName, const char* entry, int abi,
+                                            const std::string& what)
+{
+    const platform::Expected<void*> found = LoadModuleEntry(fileName, entry, what);
+    if (!found) {
+        return platform::Failure{found.Diagnostic()};
+    }
+    using Entry = const Table* (*)();
+    const Table* const table = reinterpret_cast<Entry>(*found)();
+    if (table == nullptr || table->abi != abi) {
+        return platform::Failure{OtherVersion(fileName, what)};
+    }
+    return table;
+}
 
 } // namespace modules

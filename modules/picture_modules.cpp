@@ -14,12 +14,8 @@ using Loaded = platform::Expected<const QvPictureModuleFunctions*>;
 Loaded Load(PictureReader reader)
 {
     const std::string what = "the " + std::string(picture::ReaderName(reader)) + " module";
-    const platform::Expected<const void*> table =
-        LoadModuleTable(PictureModuleFile(reader), kPictureModuleEntry, kPictureModuleAbi, what);
-    if (!table) {
-        return platform::Failure{table.Diagnostic()};
-    }
-    return static_cast<const QvPictureModuleFunctions*>(*table);
+    return LoadModule<QvPictureModuleFunctions>(PictureModuleFile(reader), kPictureModuleEntry, kPictureModuleAbi,
+                                                what);
 }
 
 // Each module loaded at its own first use only.

@@ -8,12 +8,8 @@ namespace {
 
 platform::Expected<const QvSvgModuleFunctions*> Load()
 {
-    const platform::Expected<const void*> table =
-        modules::LoadModuleTable(kSvgModuleFile, kSvgModuleEntry, kSvgModuleAbi, "the SVG module");
-    if (!table) {
-        return platform::Failure{table.Diagnostic()};
-    }
-    return static_cast<const QvSvgModuleFunctions*>(*table);
+    return modules::LoadModule<QvSvgModuleFunctions>(kSvgModuleFile, kSvgModuleEntry, kSvgModuleAbi,
+                                                     "the SVG module");
 }
 
 } // namespace
