@@ -294,7 +294,8 @@ TEST(WebpIcons, LargePictureScaledWhileDecodedIsCloseToPillowsLanczos)
 
 // A file cut short keeps the rows it has and says what it lacks in one line,
 // with -q too, exit status 0, whether it is decoded at its own size or scaled;
-// a file cut in its header, or with damaged data, fails in one line.
+// a file cut in its header, one too large, or one with damaged data fails in
+// one line.
 TEST(WebpIcons, CutShortAndDamagedFiles)
 {
     QV_SKIP_WITHOUT_TOOLS();
@@ -311,6 +312,9 @@ TEST(WebpIcons, CutShortAndDamagedFiles)
     Bytes damaged = lossless;
     for (std::size_t i = 200; i < 2000; ++i)
         damaged[i] = static_cast<std::uint8_t>(damaged[i] * 37 + 11);
+    // A lossless header of 16384 x 16384 pixels, twice what a picture may have.
+    const Bytes huge = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 24, 0, 0, 0,
+                        0x2f, 0xff, 0xff, 0xff, 0x0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::string cut = R"(qvtarvel-convert: NAME: cut short: \d+ of \d+ rows missing)";
     const std::string cannot = "qvtarvel-convert: NAME: cannot be read as a WebP picture: ";
     // Regular expressions, NAME standing for the file's path.
@@ -326,6 +330,8 @@ TEST(WebpIcons, CutShortAndDamagedFiles)
         {"half-own-size.webp", first(lossy, lossy.size() / 2), {"-q", "-s", "256", "--trim"}, 0, cut},
         {"half-lossless.webp", first(lossless, lossless.size() / 2), {"-q", "-s", "256"}, 0, cut},
         {"header.webp", first(lossy, 20), {"-s", "48"}, 1, Literal(cannot + "its header is cut short")},
+        {"huge.webp", huge, {"-s", "48"}, 1,
+         Literal(cannot + "it is 16384 x 16384 pixels, more than the 2^27 a picture may have")},
         {"damaged.webp", damaged, {"-s", "48"}, 1, Literal(cannot + "its data is damaged (bitstream error)")},
     };
     for (const auto& c : cases) {
