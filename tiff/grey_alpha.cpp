@@ -43,7 +43,8 @@ bool ReadStrips(TIFF* file, int width, int height, bool separate, unsigned char*
         }
         const std::uint32_t stripRows = std::min(rows, static_cast<std::uint32_t>(height) - top);
         for (std::uint32_t y = 0; y < stripRows; ++y) {
-            const std::uint16_t* samples = strip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * stride;
+            const std::uint16_t* samples =
+                strip.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * stride;
             unsigned char* target = rgba + (static_cast<std::size_t>(top) + y) * static_cast<std::size_t>(width) * 4;
             PutAlpha(separate ? samples : samples + 1, stride, static_cast<std::size_t>(width), target);
         }

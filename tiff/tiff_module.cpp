@@ -68,7 +68,8 @@ QvPicture* Open(const char* path, int* width, int* height, QvText reason)
         TIFF* const file = picture->file.get();
         std::uint32_t ownWidth = 0;
         std::uint32_t ownHeight = 0;
-        if (!TIFFGetField(file, TIFFTAG_IMAGEWIDTH, &ownWidth) || !TIFFGetField(file, TIFFTAG_IMAGELENGTH, &ownHeight) ||
+        if (!TIFFGetField(file, TIFFTAG_IMAGEWIDTH, &ownWidth) ||
+            !TIFFGetField(file, TIFFTAG_IMAGELENGTH, &ownHeight) ||
             ownWidth == 0 || ownHeight == 0) {
             modules::Tell(reason, "its first page has no size");
             return nullptr;
@@ -80,7 +81,8 @@ QvPicture* Open(const char* path, int* width, int* height, QvText reason)
         }
         char message[1024] = "";
         if (!TIFFRGBAImageOK(file, message)) {
-            modules::Tell(reason, Or(FromBuffer(message), Or(picture->messages.FirstError(), "its pixels are of a kind libtiff cannot convert")));
+            modules::Tell(reason, Or(FromBuffer(message), Or(picture->messages.FirstError(),
+                                                             "its pixels are of a kind libtiff cannot convert")));
             return nullptr;
         }
         // Both fit: neither side exceeds 2^27.
@@ -126,13 +128,18 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
         TIFFRGBAImage image{};
         char message[1024] = "";
         if (!TIFFRGBAImageBegin(&image, picture->file.get(), 1, message)) {
-            modules::Tell(note, Or(FromBuffer(message), Or(picture->messages.FirstError(), "its pixels cannot be converted")));
+            modules::Tell(note,
+                          Or(FromBuffer(message), Or(picture->messages.FirstError(), "its pixels cannot be converted")));
             return kQvFailed;
         }
         const std::unique_ptr<TIFFRGBAImage, EndImage> end(&image);
         // Rows as the file stores them: orientation is applied later, for every format alike.
         image.req_orientation = image.orientation;
 
+        // libtiff writes the packed pixels straight into the caller's buffer
+        // (bytes R, G, B, A here, see the static_assert above), rows top first
+        // since nothing is flipped; only a buffer not aligned for 32-bit words
+        // takes a copy.
         const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         std::vector<std::uint32_t> aligned;
         std::uint32_t* raster = nullptr;
@@ -149,7 +156,8 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
         if (!aligned.empty()) {
             std::memcpy(rgba, aligned.data(), pixels * 4);
         }
-        if (tiffmodule::DropsAlpha(image) && !tiffmodule::ReadSixteenBitAlpha(picture->file.get(), width, height, rgba)) {
+        if (tiffmodule::DropsAlpha(image) &&
+            !tiffmodule::ReadSixteenBitAlpha(picture->file.get(), width, height, rgba)) {
             modules::Tell(note, Or(picture->messages.FirstError(), "its alpha cannot be read"));
             return kQvFailed;
         }
