@@ -107,7 +107,8 @@ bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& r
         return false;
     }
     if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        reason = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+        reason = std::ferror(file.get()) != 0 ? std::string("the file cannot be read (") + std::strerror(errno) + ")"
+                                              : std::string("the file became shorter while it was read");
         return false;
     }
     return true;
@@ -264,7 +265,12 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
     if (missing == 0) {
         return kQvWhole;
     }
-    modules::Tell(note, std::to_string(missing) + " of " + std::to_string(height) + " rows missing");
+    // Counted in the picture's own rows whatever size it was decoded at (to a
+    // few rows: the scaling holds some back), as the line speaks of the file.
+    const std::int64_t ownMissing = std::max<std::int64_t>(
+        1, (std::int64_t{missing} * picture->canvasHeight + height / 2) / height);
+    modules::Tell(note, std::to_string(ownMissing) + " of " + std::to_string(picture->canvasHeight) +
+                            " rows missing");
     return kQvCutShort;
 }
 

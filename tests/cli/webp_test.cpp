@@ -315,7 +315,9 @@ TEST(WebpIcons, CutShortAndDamagedFiles)
     // A lossless header of 16384 x 16384 pixels, twice what a picture may have.
     const Bytes huge = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 24, 0, 0, 0,
                         0x2f, 0xff, 0xff, 0xff, 0x0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const std::string cut = R"(qvtarvel-convert: NAME: cut short: \d+ of \d+ rows missing)";
+    // Rows counted in the picture's own, whatever size it is decoded at.
+    const std::string cut = R"(qvtarvel-convert: NAME: cut short: [1-9]\d* of 682 rows missing)";
+    const std::string cutLossless = R"(qvtarvel-convert: NAME: cut short: [1-9]\d* of 171 rows missing)";
     const std::string cannot = "qvtarvel-convert: NAME: cannot be read as a WebP picture: ";
     // Regular expressions, NAME standing for the file's path.
     const struct {
@@ -328,7 +330,7 @@ TEST(WebpIcons, CutShortAndDamagedFiles)
         {"half.webp", first(lossy, lossy.size() / 2), {"-s", "48"}, 0, cut},
         {"half-quiet.webp", first(lossy, lossy.size() / 2), {"-q", "-s", "48"}, 0, cut},
         {"half-own-size.webp", first(lossy, lossy.size() / 2), {"-q", "-s", "256", "--trim"}, 0, cut},
-        {"half-lossless.webp", first(lossless, lossless.size() / 2), {"-q", "-s", "256"}, 0, cut},
+        {"half-lossless.webp", first(lossless, lossless.size() / 2), {"-q", "-s", "256"}, 0, cutLossless},
         {"header.webp", first(lossy, 20), {"-s", "48"}, 1, Literal(cannot + "its header is cut short")},
         {"huge.webp", huge, {"-s", "48"}, 1,
          Literal(cannot + "it is 16384 x 16384 pixels, more than the 2^27 a picture may have")},
