@@ -283,17 +283,7 @@ const QvPictureModuleFunctions kFunctions{kPictureModuleAbi, 1, Open, Decode, Cl
 
 } // namespace
 
-// The converter's loader calls the entry through a generic `const void* (*)()`,
-// which UBSan's function check (sanitizer builds, the fuzz target) takes for a
-// call through the wrong type; the entry carries no type signature for it to
-// compare, so that the call is not flagged. (GCC has no such check.)
-#if defined(__clang__)
-#define QV_NO_FUNCTION_CHECK __attribute__((no_sanitize("function")))
-#else
-#define QV_NO_FUNCTION_CHECK
-#endif
-extern "C" __attribute__((visibility("default"))) QV_NO_FUNCTION_CHECK const QvPictureModuleFunctions*
-qvtarvel_picture_module(void)
+extern "C" __attribute__((visibility("default"))) const QvPictureModuleFunctions* qvtarvel_picture_module(void)
 {
     return &kFunctions;
 }
