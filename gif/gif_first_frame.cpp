@@ -170,7 +170,9 @@ Decoded GifFirstFrame::Decode(std::uint8_t* rgba, std::string& note)
     std::vector<GifPixelType> line(frameWidth);
     for (int position = 0; position < frame.Height; ++position) {
         if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
-            if (gif->Error == D_GIF_ERR_READ_FAILED) {
+            // The file ending, or the frame's data ending early (its end
+            // code before its last pixel): the rows read so far are kept.
+            if (gif->Error == D_GIF_ERR_READ_FAILED || gif->Error == D_GIF_ERR_EOF_TOO_SOON) {
                 note = std::to_string(frame.Height - position) + " of " + std::to_string(frame.Height) +
                        " rows missing";
                 return Decoded::CutShort;

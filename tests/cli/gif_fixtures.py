@@ -142,6 +142,9 @@ def make(name, out):
         write(out, gif((0, 0), colours(32, 5), (4, 4, 44, 44, pattern(44, 44, 32))))
     elif name == "beyond-map":
         write(out, gif((48, 48), colours(4, 1), (0, 0, 48, 48, pattern(48, 48, 256))))
+    elif name == "early-end":
+        # The frame's end code after 20 rows and 5 pixels of its 48.
+        write(out, gif((48, 48), colours(32, 8), (0, 0, 48, 48, pattern(48, 48, 32)[:48 * 20 + 5])))
     elif name == "no-map":
         write(out, gif((48, 48), [], (0, 0, 48, 48, pattern(48, 48, 256))))
     else:

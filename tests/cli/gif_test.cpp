@@ -166,14 +166,26 @@ int RowsMissing(const std::string& line, const std::string& path, int rows)
 TEST(Gif, AFileCutShortKeepsTheRowsItHad)
 {
     const qvtest::TempFolder folder("qv-gif");
-    for (const std::string fixture : {"noisy-magick", "noisy-interlaced-magick"}) {
+    // Two files cut in half, one whose frame's data ends early (the file whole).
+    const struct {
+        std::string fixture;
+        bool cutInHalf;
+        bool inOrder; // rows stored top to bottom, not interlaced
+    } cases[] = {
+        {"noisy-magick", true, true},
+        {"noisy-interlaced-magick", true, false},
+        {"early-end", false, true},
+    };
+    for (const auto& [fixture, cutInHalf, inOrder] : cases) {
         std::string why;
         const std::string whole = Fixture(folder, fixture, why);
         if (whole.empty())
             GTEST_SKIP() << why;
         Bytes bytes = FileBytes(whole);
-        ASSERT_GT(bytes.size(), 2000u);
-        bytes.resize(bytes.size() / 2);
+        if (cutInHalf) {
+            ASSERT_GT(bytes.size(), 2000u) << "too little data to cut through the picture";
+            bytes.resize(bytes.size() / 2);
+        }
         const std::string path = folder.WriteFile(fixture + "-cut.gif", bytes);
         const PilImage frame = PillowFrame(path, true);
         ASSERT_EQ(frame.status, PilImage::Status::Decoded) << frame.message;
@@ -202,7 +214,7 @@ TEST(Gif, AFileCutShortKeepsTheRowsItHad)
                     rowTransparent = rowTransparent && Pixel(image, x, y)[3] == 0;
                 if (rowTransparent) {
                     ++transparentRows;
-                    if (fixture == "noisy-magick") {
+                    if (inOrder) {
                         EXPECT_GE(y, kSide - missing) << "row " << y;
                     }
                     continue;
