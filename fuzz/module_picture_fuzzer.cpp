@@ -7,12 +7,12 @@
 // only.
 
 #include "convert/icon_images.h"
+#include "fuzz/entry_checks.h"
 #include "convert/module_entries.h"
 #include "fuzz/memory_file.h"
 #include "fuzz/rgba_icon_making.h"
 #include "modules/picture_modules.h"
 #include "picture/picture_formats.h"
-#include "picture/rgba/ico_reader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,45 +25,6 @@ namespace {
 
 const picture::PictureReader kReader =
     picture::FindPictureFormat(QV_FUZZ_EXTENSION, picture::PictureProgram::Converter)->reader;
-
-// FNV-1a over the whole input.
-std::uint32_t HashOf(std::span<const std::uint8_t> bytes)
-{
-    std::uint32_t hash = 2166136261u;
-    for (const std::uint8_t byte : bytes) {
-        hash = (hash ^ byte) * 16777619u;
-    }
-    return hash;
-}
-
-// A failure must say why.
-template <typename Result>
-bool Failed(const Result& result)
-{
-    if (!result && result.Diagnostic().empty()) {
-        std::abort();
-    }
-    return !result;
-}
-
-// One classic 32-bit image per size, each of that size once read back.
-void CheckEntries(const std::vector<convert::IconEntry>& entries, std::span<const int> sizes)
-{
-    if (entries.size() != sizes.size()) {
-        std::abort();
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto& directory = entries[i].directory;
-        if (directory.bWidth != sizes[i] || directory.bHeight != sizes[i] || directory.wBitCount != 32 ||
-            directory.dwBytesInRes != entries[i].data.size()) {
-            std::abort();
-        }
-        const auto back = picture::DecodeIconDib(entries[i].data, false);
-        if (!back || back->width != sizes[i] || back->height != sizes[i]) {
-            std::abort();
-        }
-    }
-}
 
 } // namespace
 
@@ -85,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     file.Rewrite(bytes);
     auto picture = modules::ModulePicture::Open(file.Path(), kReader);
-    if (Failed(picture)) {
+    if (fuzz::Failed(picture)) {
         return 0;
     }
     const auto pixels = static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height());
@@ -95,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pixels > fuzz::kMaxRgbaPixels) {
         return 0;
     }
-    const std::uint32_t hash = HashOf(bytes);
+    const std::uint32_t hash = fuzz::HashOf(bytes);
     if ((hash & 7) == 0) {
         // The picture whole, through every way and filter.
         const auto whole = picture->Decode(picture->Width(), picture->Height());
-        if (!Failed(whole)) {
+        if (!fuzz::Failed(whole)) {
             fuzz::MakeIconImages(*whole);
         }
         return 0;
@@ -112,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string cutShort;
     const auto entries = convert::ModulePictureEntries(*picture, kSizes, onWhite, options, cutShort,
                                                        [](const std::string& why) { return why; });
-    if (!Failed(entries)) {
-        CheckEntries(*entries, kSizes);
+    if (!fuzz::Failed(entries)) {
+        fuzz::CheckEntries(*entries, kSizes);
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 // path and the trimming's large reference drawing is made for few of them.
 
 #include "convert/icon_images.h"
+#include "fuzz/entry_checks.h"
 #include "convert/svg_entries.h"
-#include "picture/rgba/ico_reader.h"
 #include "svg/svg_document.h"
 #include "svg/svg_module.h"
 
@@ -49,50 +49,11 @@ private:
     std::filesystem::path path_;
 };
 
-// FNV-1a over the whole input.
-std::uint32_t HashOf(std::span<const std::uint8_t> bytes)
-{
-    std::uint32_t hash = 2166136261u;
-    for (const std::uint8_t byte : bytes) {
-        hash = (hash ^ byte) * 16777619u;
-    }
-    return hash;
-}
-
-// A failure must say why.
-template <typename Result>
-bool Failed(const Result& result)
-{
-    if (!result && result.Diagnostic().empty()) {
-        std::abort();
-    }
-    return !result;
-}
-
 void CheckDocument(const svg::SvgDocument& document)
 {
     const auto usable = [](double length) { return std::isfinite(length) && length > 0; };
     if (!usable(document.Width()) || !usable(document.Height())) {
         std::abort();
-    }
-}
-
-// One classic 32-bit image per size, each of that size once read back.
-void CheckEntries(const std::vector<convert::IconEntry>& entries, std::span<const int> sizes)
-{
-    if (entries.size() != sizes.size()) {
-        std::abort();
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto& directory = entries[i].directory;
-        if (directory.bWidth != sizes[i] || directory.bHeight != sizes[i] || directory.wBitCount != 32 ||
-            directory.dwBytesInRes != entries[i].data.size()) {
-            std::abort();
-        }
-        const auto back = picture::DecodeIconDib(entries[i].data, false);
-        if (!back || back->width != sizes[i] || back->height != sizes[i]) {
-            std::abort();
-        }
     }
 }
 
@@ -116,20 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string baseFile = folder.FileIn();
     const std::span<const std::uint8_t> bytes(data, size);
     const auto document = svg::SvgDocument::Parse(bytes, baseFile);
-    if (Failed(document)) {
+    if (fuzz::Failed(document)) {
         return 0;
     }
     CheckDocument(*document);
 
-    const std::uint32_t hash = HashOf(bytes);
+    const std::uint32_t hash = fuzz::HashOf(bytes);
     const bool onWhite = (hash & 3) == 0;
     convert::IconOptions options;
     options.storage = convert::Storage::Bmp;
     options.trim = (hash >> 2 & 7) == 0;
     static constexpr int kSizes[] = {16, 48};
     const auto entries = convert::SvgEntries(*document, kSizes, onWhite, options);
-    if (!Failed(entries)) {
-        CheckEntries(*entries, kSizes);
+    if (!fuzz::Failed(entries)) {
+        fuzz::CheckEntries(*entries, kSizes);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 
 #include "gif/gif_first_frame.h"
 #include "modules/module_text.h"
-#include "modules/picture_module_abi.h"
+#include "modules/picture_module_entry.h"
 
 #include <new>
 
@@ -50,16 +50,6 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
     }
 }
 
-void Close(QvPicture* picture)
-{
-    delete picture;
-}
-
-const QvPictureModuleFunctions kFunctions{kPictureModuleAbi, 0, Open, Decode, Close};
-
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const QvPictureModuleFunctions* qvtarvel_picture_module(void)
-{
-    return &kFunctions;
-}
+QV_PICTURE_MODULE(0, Open, Decode)

@@ -3,7 +3,7 @@
 // layout and compression the installed libtiff knows into 8-bit RGBA.
 
 #include "modules/module_text.h"
-#include "modules/picture_module_abi.h"
+#include "modules/picture_module_entry.h"
 #include "picture/rgba/rgba_image.h"
 #include "tiff/grey_alpha.h"
 #include "tiff/tiff_file.h"
@@ -171,16 +171,6 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
     }
 }
 
-void Close(QvPicture* picture)
-{
-    delete picture;
-}
-
-const QvPictureModuleFunctions kFunctions{kPictureModuleAbi, 0, Open, Decode, Close};
-
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const QvPictureModuleFunctions* qvtarvel_picture_module(void)
-{
-    return &kFunctions;
-}
+QV_PICTURE_MODULE(0, Open, Decode)

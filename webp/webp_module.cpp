@@ -8,7 +8,7 @@
 // small icon. The incremental decoder keeps the rows a file cut short has.
 
 #include "modules/module_text.h"
-#include "modules/picture_module_abi.h"
+#include "modules/picture_module_entry.h"
 #include "picture/rgba/rgba_image.h"
 
 #include <webp/decode.h>
@@ -274,16 +274,6 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
     return kQvCutShort;
 }
 
-void Close(QvPicture* picture)
-{
-    delete picture;
-}
-
-const QvPictureModuleFunctions kFunctions{kPictureModuleAbi, 1, Open, Decode, Close};
-
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const QvPictureModuleFunctions* qvtarvel_picture_module(void)
-{
-    return &kFunctions;
-}
+QV_PICTURE_MODULE(1, Open, Decode)
