@@ -3,6 +3,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/child_process.h"
 #include "bench/svg_logo.h"
+#include "bench/turns.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,49 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kMaxRatioToRsvg = 1.5;
-// Odd, so the median is one run; the programs take turns run by run, so a
-// burst of load elsewhere falls on both.
+// Odd, so the median is one run.
 constexpr int kRuns = 11;
 
-// The runs of one program.
-struct Runs {
-    std::vector<double> seconds;
-    double peakMiB = 0;
-    bool ok = true;
-
-    void Add(const ChildRun& run)
-    {
-        seconds.push_back(run.seconds);
-        peakMiB = std::max(peakMiB, run.peakMiB);
-        ok = ok && run.ok;
-    }
-    double Median() const
-    {
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-};
-
-// Each command run kRuns times, the commands taking turns.
 std::vector<Runs> TakingTurns(const std::vector<std::vector<std::string>>& commands)
 {
-    std::vector<Runs> runs(commands.size());
-    for (int i = 0; i < kRuns; ++i) {
-        for (std::size_t c = 0; c < commands.size(); ++c) {
-            runs[c].Add(RunChild(commands[c]));
-        }
-    }
-    return runs;
-}
-
-void Report(const std::string& what, const Runs& runs)
-{
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-40s median %7.1f ms  best %7.1f ms  peak RSS %6.1f MiB%s\n", what.c_str(),
-                  runs.Median() * 1000.0, runs.Best() * 1000.0, runs.peakMiB, runs.ok ? "" : "  (FAILED)");
-    std::cout << line;
+    return bench::TakingTurns(commands, kRuns);
 }
 
 // A 16-pixel icon of a 16 x 16 picture of each kind: little more than starting
@@ -82,10 +46,10 @@ void TimeStartUp(const fs::path& converter, const fs::path& folder)
     };
     const std::vector<Runs> runs = TakingTurns({{"/bin/true"}, convert(jpeg), convert(png), convert(svg)});
     std::cout << "\nstart-up: a 16 x 16 picture to 16 px (only the SVG loads the module and librsvg)\n";
-    Report("/bin/true", runs[0]);
-    Report("qvtarvel-convert tiny.jpg", runs[1]);
-    Report("qvtarvel-convert tiny.png", runs[2]);
-    Report("qvtarvel-convert tiny.svg", runs[3]);
+    ReportRuns("/bin/true", runs[0]);
+    ReportRuns("qvtarvel-convert tiny.jpg", runs[1]);
+    ReportRuns("qvtarvel-convert tiny.png", runs[2]);
+    ReportRuns("qvtarvel-convert tiny.svg", runs[3]);
 }
 
 } // namespace
@@ -102,15 +66,15 @@ bool TimeSvg(const fs::path& converter, const fs::path& folder)
     const std::vector<std::string> ours = {converter.string(), "-q", "-s", "16", "-s", "32", "-s", "48",
                                            "-s", "256", "-o", (folder / "logo.ico").string(), logo.string()};
     if (::access(rsvg, X_OK) != 0) {
-        Report("qvtarvel-convert 16/32/48/256 px", TakingTurns({ours})[0]);
+        ReportRuns("qvtarvel-convert 16/32/48/256 px", TakingTurns({ours})[0]);
         std::cout << "  rsvg-convert (" << rsvg << ") is not installed: not compared\n";
         return true;
     }
     const std::vector<std::string> theirs = {rsvg, "-w", "256", "-h", "256", logo.string(),
                                              "-o", (folder / "logo.png").string()};
     const std::vector<Runs> runs = TakingTurns({ours, theirs});
-    Report("qvtarvel-convert 16/32/48/256 px", runs[0]);
-    Report("rsvg-convert -w 256 -h 256 (256 alone)", runs[1]);
+    ReportRuns("qvtarvel-convert 16/32/48/256 px", runs[0]);
+    ReportRuns("rsvg-convert -w 256 -h 256 (256 alone)", runs[1]);
     const double ratio = runs[0].Median() / runs[1].Median();
     const bool met = runs[0].ok && runs[1].ok && ratio <= kMaxRatioToRsvg;
     char line[120];
