@@ -411,10 +411,10 @@ TEST_F(ConverterIcons, EachSizeTakesTheIconImageBestSuitedToIt)
 
 // --- Every icon the converter writes reads back in the other programs. ---
 
+// Quiet: the tools' own output would bury the test's.
 int Shell(const std::string& command)
 {
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return clitest::Shell(command + " >/dev/null 2>&1");
 }
 
 bool Installed(const std::string& program)

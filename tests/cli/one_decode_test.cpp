@@ -5,6 +5,7 @@
 // and the SVG module, with librsvg and the libraries it brings, is loaded for
 // an SVG alone.
 
+#include "tests/cli/program_run.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/ico_fixtures.h"
@@ -27,11 +28,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-int Shell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using clitest::Shell;
 
 // How many of the opens strace logged name `path` and succeeded.
 int OpensOf(const std::string& log, const std::string& path)

@@ -34,4 +34,7 @@ int StartConverter(const std::vector<std::string>& arguments);
 // The lines of `text` without their "\n".
 std::vector<std::string> Lines(const std::string& text);
 
+// Runs `command` through the shell: its exit status, -1 when it did not exit.
+int Shell(const std::string& command);
+
 } // namespace clitest

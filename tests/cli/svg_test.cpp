@@ -37,11 +37,7 @@ Bytes Text(std::string_view text)
     return Bytes(text.begin(), text.end());
 }
 
-int Shell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using clitest::Shell;
 
 // Curves, a diagonal edge, a gradient and partial transparency, square.
 constexpr std::string_view kSquareLogo = R"svg(<?xml version="1.0" encoding="UTF-8"?>

@@ -29,11 +29,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using qvtest::PilImage;
 
-int Shell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using clitest::Shell;
 
 bool HaveTools()
 {
