@@ -1,6 +1,6 @@
 #include "gif/gif_first_frame.h"
 
-#include "picture/rgba/rgba_image.h"
+#include "modules/module_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,11 +22,8 @@ std::string SizeText(std::int64_t width, std::int64_t height)
 
 bool TooLarge(std::int64_t width, std::int64_t height, std::string& reason)
 {
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= picture::kMaxPicturePixels) {
-        return false;
-    }
-    reason = "it is " + SizeText(width, height) + " pixels, more than the 2^27 a picture may have";
-    return true;
+    reason = modules::TooManyPixels(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
+    return !reason.empty();
 }
 
 // What giflib's error means while the records before the first frame are read.

@@ -4,7 +4,6 @@
 
 #include "modules/module_text.h"
 #include "modules/picture_module_entry.h"
-#include "picture/rgba/rgba_image.h"
 #include "tiff/grey_alpha.h"
 #include "tiff/tiff_file.h"
 #include "tiff/unpremultiply.h"
@@ -74,9 +73,8 @@ QvPicture* Open(const char* path, int* width, int* height, QvText reason)
             modules::Tell(reason, "its first page has no size");
             return nullptr;
         }
-        if (std::uint64_t{ownWidth} * ownHeight > picture::kMaxPicturePixels) {
-            modules::Tell(reason, "it is " + std::to_string(ownWidth) + " x " + std::to_string(ownHeight) +
-                                      " pixels, more than the 2^27 a picture may have");
+        if (const std::string tooMany = modules::TooManyPixels(ownWidth, ownHeight); !tooMany.empty()) {
+            modules::Tell(reason, tooMany);
             return nullptr;
         }
         char message[1024] = "";

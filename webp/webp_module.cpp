@@ -9,7 +9,6 @@
 
 #include "modules/module_text.h"
 #include "modules/picture_module_entry.h"
-#include "picture/rgba/rgba_image.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -135,9 +134,9 @@ bool FindFirstFrame(QvPicture& picture, std::string& reason)
         reason = "its canvas has no size";
         return false;
     }
-    if (std::uint64_t(picture.canvasWidth) * std::uint64_t(picture.canvasHeight) > picture::kMaxPicturePixels) {
-        reason = "it is " + std::to_string(picture.canvasWidth) + " x " + std::to_string(picture.canvasHeight) +
-                 " pixels, more than the 2^27 a picture may have";
+    reason = modules::TooManyPixels(static_cast<std::uint64_t>(picture.canvasWidth),
+                                    static_cast<std::uint64_t>(picture.canvasHeight));
+    if (!reason.empty()) {
         return false;
     }
     WebPIterator iterator{};
