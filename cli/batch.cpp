@@ -85,16 +85,16 @@ convert::ConversionResult ClashFailure(const Options& options, const std::vector
 }
 
 // Converts the picture numbered `index` and commits its icon; what the
-// picture lacked, when its data ended early, goes to `cutShort`.
+// converter says of the picture goes to `notes`.
 convert::ConversionResult ConvertOne(const Options& options, const std::vector<std::string>& icons, std::size_t index,
-                                     std::string& cutShort)
+                                     convert::PictureNotes& notes)
 {
     convert::PendingIcon pending = convert::WriteIcon(options.pictures[index], icons[index], options.sizes,
                                                       !options.outputFolder.empty(), options.icon);
     if (!pending) {
         return platform::Failure{pending.Diagnostic()};
     }
-    cutShort = std::move(pending->cutShort);
+    notes = std::move(pending->notes);
     platform::TAtomicFileStream& file = *pending->file;
     return convert::CommittedIcon(icons[index],
                                   file.Commit() ? platform::Outcome{} : platform::Failure{file.Diagnostic()});
@@ -103,15 +103,15 @@ convert::ConversionResult ConvertOne(const Options& options, const std::vector<s
 // Converts and commits every picture on this thread, one after another.
 template <typename Report>
 void ConvertOnThisThread(const Options& options, const std::vector<std::string>& icons,
-                         const std::vector<std::optional<std::size_t>>& clashes, std::vector<std::string>& cutShort,
+                         const std::vector<std::optional<std::size_t>>& clashes, std::vector<convert::PictureNotes>& notes,
                          MessageSink& messages, const Report& report)
 {
     const std::size_t total = options.pictures.size();
     ProgressLine progress(messages.out, messages.terminal && !options.quiet && total > 1, total, messages.columns);
     for (std::size_t i = 0; i < total; ++i) {
         const convert::ConversionResult failure =
-            clashes[i] ? ClashFailure(options, icons, *clashes[i], i) : ConvertOne(options, icons, i, cutShort[i]);
-        if (failure || !cutShort[i].empty()) {
+            clashes[i] ? ClashFailure(options, icons, *clashes[i], i) : ConvertOne(options, icons, i, notes[i]);
+        if (failure || !notes[i].Empty()) {
             progress.Clear();
         }
         report(i, failure);
@@ -124,11 +124,11 @@ void ConvertOnThisThread(const Options& options, const std::vector<std::string>&
 // available processor), each icon committed by the committer's thread, and
 // reports each picture as it finishes, from this thread only so that lines
 // never mix. False, with nothing done, when the system gives no thread for
-// the committer. Each picture's entry of `cutShort` is written by the job
+// the committer. Each picture's entry of `notes` is written by the job
 // that converts it, and read here only once that picture is reported.
 template <typename Report>
 bool ConvertInParallel(const Options& options, const std::vector<std::string>& icons,
-                       const std::vector<std::optional<std::size_t>>& clashes, std::vector<std::string>& cutShort,
+                       const std::vector<std::optional<std::size_t>>& clashes, std::vector<convert::PictureNotes>& notes,
                        MessageSink& messages, const Report& report)
 {
     const std::size_t total = options.pictures.size();
@@ -159,7 +159,7 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
             convert::PendingIcon pending =
                 convert::WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
             if (pending) {
-                cutShort[i] = std::move(pending->cutShort);
+                notes[i] = std::move(pending->notes);
                 committer->Submit(i, icons[i], std::move(pending->file));
             } else {
                 finished.Put(i, platform::Failure{pending.Diagnostic()});
@@ -183,7 +183,7 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
     ProgressLine progress(messages.out, messages.terminal && !options.quiet, total, messages.columns);
     for (std::size_t done = 1; done <= total; ++done) {
         const auto [index, failure] = finished.Take();
-        if (failure || !cutShort[index].empty()) {
+        if (failure || !notes[index].Empty()) {
             progress.Clear();
         }
         report(index, failure);
@@ -194,15 +194,15 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
 }
 
 // The icon of the one picture of -o -, written to `output`; the bytes written
-// are kept in `written` for the sheet, what the picture lacked in `cutShort`.
+// are kept in `written` for the sheet, what the converter says of the picture in `notes`.
 convert::ConversionResult ConvertToStandardOutput(const Options& options, int output,
-                                                  std::vector<std::uint8_t>& written, std::string& cutShort)
+                                                  std::vector<std::uint8_t>& written, convert::PictureNotes& notes)
 {
     auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon);
     if (!icon) {
         return platform::Failure{icon.Diagnostic()};
     }
-    cutShort = std::move(icon->cutShort);
+    notes = std::move(icon->notes);
     if (const platform::Outcome failed = WriteAll(output, std::as_bytes(std::span(icon->bytes)))) {
         return platform::Failure{platform::Explained("cannot write the icon to standard output", failed->diagnostic)};
     }
@@ -238,14 +238,14 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
     // be a file on disk that the later picture cannot tell from an old icon.
     const std::vector<std::optional<std::size_t>> clashes = EarlierSameIcon(icons);
 
-    // What each picture lacked when its data ended early: said even with -q,
-    // which quiets the progress and the summary, not what is wrong with a picture.
-    std::vector<std::string> cutShort(total);
+    // What the converter says of each picture (its data ended early, its
+    // colour profile could not be used): said even with -q, which quiets the
+    // progress and the summary, not what is wrong with a picture.
+    std::vector<convert::PictureNotes> notes(total);
     std::size_t failed = 0;
     const auto report = [&](std::size_t index, const convert::ConversionResult& failure) {
-        if (!cutShort[index].empty()) {
-            messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": cut short: "
-                         << cutShort[index] << '\n';
+        for (const std::string& line : notes[index].Lines()) {
+            messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": " << line << '\n';
         }
         if (failure) {
             ++failed;
@@ -266,15 +266,15 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
     }
     std::vector<std::uint8_t> writtenToOutput;
     if (options.ToStandardOutput()) {
-        report(0, ConvertToStandardOutput(options, standardOutput, writtenToOutput, cutShort.front()));
+        report(0, ConvertToStandardOutput(options, standardOutput, writtenToOutput, notes.front()));
     } else if (total == 1) {
         // One picture leaves nothing to overlap: converting and committing it
         // on this thread spares the hand-offs between threads, each of which
         // waits for a processor and costs more than it saves.
-        ConvertOnThisThread(options, icons, clashes, cutShort, messages, report);
+        ConvertOnThisThread(options, icons, clashes, notes, messages, report);
     } else {
-        if (!ConvertInParallel(options, icons, clashes, cutShort, messages, report)) {
-            ConvertOnThisThread(options, icons, clashes, cutShort, messages, report);
+        if (!ConvertInParallel(options, icons, clashes, notes, messages, report)) {
+            ConvertOnThisThread(options, icons, clashes, notes, messages, report);
         }
     }
     if (failed > 0) {

@@ -39,6 +39,12 @@ constexpr OptionDeclaration kOptions[] = {
      "transparent too; 0 to 255 (default 0: pure white only,\n"
      "as the window)",
      ReadWhiteTolerance},
+    {'\0', "no-color-management", "", Given::Once,
+     "keep the stored colour values: without it a picture\n"
+     "made without a background (the converter's own way) is\n"
+     "converted to sRGB through the colour profile its file\n"
+     "embeds",
+     ReadNoColourManagement},
     {'\0', "png", "", Given::Once, "store every image PNG-compressed", ReadPng},
     {'\0', "bmp", "", Given::Once,
      "store every image in the classic layout (as the window)\n"

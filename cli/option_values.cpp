@@ -167,6 +167,12 @@ Outcome ReadTrim(std::string_view, std::string_view, Options& options)
     return std::nullopt;
 }
 
+Outcome ReadNoColourManagement(std::string_view, std::string_view, Options& options)
+{
+    options.icon.manageColour = false;
+    return std::nullopt;
+}
+
 Outcome ReadWhiteTolerance(std::string_view, std::string_view value, Options& options)
 {
     const std::optional<int> tolerance = ParseNumber(value, 0, 255);

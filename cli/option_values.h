@@ -23,6 +23,7 @@ platform::Outcome ReadFilter(std::string_view name, std::string_view value, Opti
 platform::Outcome ReadLinear(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadTrim(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadWhiteTolerance(std::string_view name, std::string_view value, Options& options);
+platform::Outcome ReadNoColourManagement(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadSheet(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadPng(std::string_view name, std::string_view value, Options& options);
 platform::Outcome ReadBmp(std::string_view name, std::string_view value, Options& options);

@@ -13,7 +13,7 @@
 namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
-inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area|lanczos|mitchell] [--linear] [--trim] [--white-tolerance N] [--png | --bmp] [--sheet FILE.png] [-j N] [-q] PICTURE...\n";
+inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area|lanczos|mitchell] [--linear] [--trim] [--white-tolerance N] [--no-color-management] [--png | --bmp] [--sheet FILE.png] [-j N] [-q] PICTURE...\n";
 // The -o name that sends the icon to standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
 inline constexpr int kDefaultIconSize = 32;

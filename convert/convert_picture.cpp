@@ -95,7 +95,7 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     if (const platform::Outcome failed = convert::WriteIconEntries(made->entries, *file)) {
         return CannotWrite(icon, failed->diagnostic);
     }
-    return WrittenIcon{std::move(file), std::move(made->cutShort)};
+    return WrittenIcon{std::move(file), std::move(made->notes)};
 }
 
 } // namespace
@@ -136,7 +136,7 @@ platform::Expected<IconInMemory> IconBytes(const std::string& picture, std::span
         if (const platform::Outcome failed = icon::WriteIcoFile(icon, made->entries)) {
             return *failed;
         }
-        return IconInMemory{icon.Bytes(), std::move(made->cutShort)};
+        return IconInMemory{icon.Bytes(), std::move(made->notes)};
     } catch (const std::bad_alloc&) {
         return platform::Failure{"not enough memory to convert it"};
     }

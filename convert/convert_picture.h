@@ -3,6 +3,7 @@
 // make_entries.h), one per size, and written through a temporary file.
 
 #include "convert/icon_images.h"
+#include "convert/picture_notes.h"
 
 #include "platform/atomic_file.h"
 #include "platform/result.h"
@@ -24,18 +25,18 @@ using ConversionResult = platform::Outcome;
 bool WouldReplace(const std::string& picture, const std::string& icon);
 
 // An icon written in full to its temporary file, not yet in its place, with
-// what its picture lacked when the picture's data ended early (empty when it
-// did not); or why it could not be written, and then there is no file.
+// what the converter says of its picture; or why it could not be written,
+// and then there is no file.
 struct WrittenIcon {
     std::unique_ptr<platform::TAtomicFileStream> file;
-    std::string cutShort;
+    PictureNotes notes;
 };
 using PendingIcon = platform::Expected<WrittenIcon>;
 
-// The bytes of an icon, with what its picture lacked as in WrittenIcon.
+// The bytes of an icon, with what the converter says of its picture.
 struct IconInMemory {
     std::vector<std::uint8_t> bytes;
-    std::string cutShort;
+    PictureNotes notes;
 };
 
 // Everything of ConvertPicture but the commit: the pending file holds every

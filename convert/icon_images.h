@@ -35,6 +35,8 @@ struct IconOptions {
     // On white, pixels within this many levels of white on every channel are
     // keyed as white; 0 keys pure white alone, as the window does.
     int whiteTolerance = 0;
+    // In the own way, a picture's embedded colour profile converts it to sRGB (--no-color-management turns it off).
+    bool manageColour = true;
 };
 
 // Where `options` has the smooth filters average colour.

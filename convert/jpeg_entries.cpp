@@ -23,7 +23,7 @@ using picture::RgbaImage;
 
 // Every size scaled with the options' filter from one decode, at the DCT scale the largest allows.
 std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<const int> sizes, bool onWhite,
-                                    const IconOptions& options, std::string& cutShort)
+                                    const IconOptions& options, PictureNotes& notes)
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> targets;
     std::vector<platform::RECT> places;
@@ -45,7 +45,7 @@ std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<
     if (!scaled) {
         return std::nullopt;
     }
-    cutShort = input->jpeg.CutShort();
+    notes.cutShort = input->jpeg.CutShort();
     input.reset(); // the decoder's memory goes before the images are stored
     return EntriesOfEachSize(sizes, [&](std::size_t i) {
         return StoreImage(FinishIconPixels((*scaled)[i], places[i], sizes[i], onWhite, options.whiteTolerance),
@@ -68,7 +68,7 @@ MadeEntries OnWhite(JpegCaptures& captures, std::span<const int> sizes, const Ic
 } // namespace
 
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
-                                               const IconOptions& options, std::string& cutShort)
+                                               const IconOptions& options, PictureNotes& notes)
 {
     const bool onWhite = options.background != Background::None;
     const Filter filter = FilterFor(options, onWhite);
@@ -84,13 +84,13 @@ std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::spa
     }
     std::unique_ptr<JpegInput> input = std::move(*opened);
     if (filter != Filter::Nearest) {
-        return Smoothly(std::move(input), sizes, onWhite, options, cutShort);
+        return Smoothly(std::move(input), sizes, onWhite, options, notes);
     }
     platform::Expected<JpegCaptures> captures = PaintJpegPreviews(*input, sizes, picture::kWhiteKey);
     if (!captures) {
         return std::nullopt;
     }
-    cutShort = input->jpeg.CutShort();
+    notes.cutShort = input->jpeg.CutShort();
     input.reset(); // the decoder's memory goes before the icons are made
     return OnWhite(*captures, sizes, options);
 }

@@ -5,6 +5,7 @@
 // area, Lanczos 3 or Mitchell).
 
 #include "convert/icon_images.h"
+#include "convert/picture_notes.h"
 #include "convert/size_entries.h"
 
 #include <optional>
@@ -18,8 +19,8 @@ namespace convert {
 // get no pixel of it, or it is asked for by nearest pixel without a
 // background), which leaves the reason, and the rows a broken file
 // still yields, to the window's loader. When the data ended before the
-// picture did, `cutShort` says what was missing.
+// picture did, `notes` says what was missing.
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
-                                               const IconOptions& options, std::string& cutShort);
+                                               const IconOptions& options, PictureNotes& notes);
 
 } // namespace convert

@@ -17,6 +17,7 @@ platform::Expected<std::unique_ptr<JpegInput>> OpenJpeg(const std::string& path)
     picture::jpeg::TJpegDecompression& jpeg = input->jpeg;
     if (!jpeg.Run([&] {
             jpeg.Create(input->file.get());
+            picture::jpeg::KeepFactMarkers(jpeg.Info(), true);
             jpeg_read_header(jpeg.Info(), TRUE);
         })) {
         return platform::Failure{platform::Explained("cannot read the JPEG header", jpeg.Diagnostic())};
@@ -31,6 +32,8 @@ platform::Expected<std::unique_ptr<JpegInput>> OpenJpeg(const std::string& path)
     input->layout = *layout;
     input->width = static_cast<std::int32_t>(jpeg.Info()->image_width);
     input->height = static_cast<std::int32_t>(jpeg.Info()->image_height);
+    input->orientation = picture::jpeg::OrientationOf(*jpeg.Info());
+    input->iccProfile = picture::jpeg::IccProfileOf(jpeg.Info());
     return platform::Expected<std::unique_ptr<JpegInput>>(std::move(input));
 }
 

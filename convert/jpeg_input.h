@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace convert {
 
@@ -19,8 +20,10 @@ struct JpegInput {
     platform::UniqueStdioFile file;
     picture::jpeg::TJpegDecompression jpeg; // after the file: destroyed before it closes
     picture::jpeg::Layout layout;
-    std::int32_t width = 0;
+    std::int32_t width = 0; // as stored
     std::int32_t height = 0;
+    picture::Orientation orientation = picture::Orientation::AsStored;
+    std::vector<std::uint8_t> iccProfile; // empty when the file has none
 };
 
 // `path` opened and its header read; why not when the file does not open, the

@@ -1,5 +1,6 @@
 #include "convert/make_entries.h"
 
+#include "convert/author_view.h"
 #include "convert/bitmap_pixels.h"
 #include "convert/jpeg_entries.h"
 #include "convert/module_entries.h"
@@ -114,13 +115,13 @@ MadeEntries FromIconImages(const std::vector<RgbaImage>& images, std::span<const
 
 // The whole picture through the window's loader.
 MadeEntries FromLoader(const std::string& path, PictureReader reader, std::span<const int> sizes, bool onWhite,
-                       const IconOptions& options, std::string& cutShort)
+                       const IconOptions& options, PictureNotes& notes)
 {
     picture::TPictureLoad load = picture::LoadPicture(path, reader);
     if (!load.Shown()) {
         return platform::Failure{NotShownReason(reader, load)};
     }
-    cutShort = load.CutShort;
+    notes.cutShort = load.CutShort;
     return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
 }
 
@@ -128,16 +129,16 @@ MadeEntries FromLoader(const std::string& path, PictureReader reader, std::span<
 // the reason it cannot be read, or the rows a broken one still yields) when
 // that fails.
 MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const IconOptions& options,
-                     std::string& cutShort)
+                     PictureNotes& notes)
 {
     // Trimming needs the picture whole: the window's loader reads it so, with the pixels the window shows.
     if (!options.trim) {
-        if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options, cutShort)) {
+        if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options, notes)) {
             return std::move(*streamed);
         }
     }
     const bool onWhite = options.background != convert::Background::None;
-    return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options, cutShort);
+    return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options, notes);
 }
 
 // An SVG document, parsed once and drawn at each size. The window shows none:
@@ -154,14 +155,14 @@ MadeEntries FromSvg(const std::string& path, std::span<const int> sizes, const I
 // A picture one of the modules decodes. The window shows none of these
 // formats: its default way is its own transparency.
 MadeEntries FromModule(const std::string& path, PictureReader reader, std::span<const int> sizes,
-                       const IconOptions& options, std::string& cutShort)
+                       const IconOptions& options, PictureNotes& notes)
 {
     platform::Expected<modules::ModulePicture> picture = modules::ModulePicture::Open(path, reader);
     if (!picture) {
         return platform::Failure{CannotRead(reader, picture.Diagnostic())};
     }
     const bool onWhite = options.background == convert::Background::White;
-    return convert::ModulePictureEntries(*picture, sizes, onWhite, options, cutShort,
+    return convert::ModulePictureEntries(*picture, sizes, onWhite, options, notes,
                                          [reader](const std::string& why) { return CannotRead(reader, why); });
 }
 
@@ -175,67 +176,86 @@ platform::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader rea
     }
 }
 
+// An icon or cursor given as the picture. Without a background its own
+// images are made into the icon (the window's loader reads it only when they
+// cannot be read, so it is read once); on white, the window's picture of it.
+MadeEntries FromIcon(const std::string& path, PictureReader reader, std::span<const int> sizes,
+                     const IconOptions& options, PictureNotes& notes)
+{
+    picture::TPictureLoad load;
+    const bool windowReads = picture::WindowLoaderReads(reader);
+    const bool ownImagesFirst = options.background == convert::Background::None;
+    if (windowReads && !ownImagesFirst) {
+        load = picture::LoadPicture(path, reader);
+    }
+    const bool shown = load.Shown();
+    const convert::Background background = options.background;
+    const bool onWhite =
+        background == convert::Background::White || (background == convert::Background::Default && shown);
+    if (shown && onWhite) {
+        notes.cutShort = load.CutShort;
+        return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
+    }
+    const platform::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
+    if (!images && ownImagesFirst && windowReads) {
+        load = picture::LoadPicture(path, reader);
+    }
+    if (!images && load.Shown()) {
+        return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
+    }
+    if (!images) {
+        return platform::Failure{CannotRead(reader, images.Diagnostic())};
+    }
+    return FromIconImages(*images, sizes, onWhite, options);
+}
+
+// A PNG: its rows streamed into one scaler per size where they can be (no
+// bitmap of the whole picture), else read whole.
+MadeEntries FromPng(const std::string& path, std::span<const int> sizes, bool onWhite, const IconOptions& options,
+                    PictureNotes& notes)
+{
+    const platform::Expected<std::vector<RgbaImage>> images = convert::PngIconImages(path, sizes, onWhite, options, notes);
+    if (!images) {
+        return platform::Failure{CannotRead(PictureReader::Png, images.Diagnostic())};
+    }
+    return EntriesOfEachSize(sizes, [&](std::size_t i) { return convert::StoreImage((*images)[i], options.storage); });
+}
+
 // The entries of the picture at `path`, read by the reader its first bytes
-// (or, when they say nothing, its name) give; `cutShort` says what it lacked
-// when its data ended early.
+// (or, when they say nothing, its name) give; `notes` says what it lacked
+// when its data ended early, or why its colour profile was not used.
 MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, const IconOptions& options,
-                        std::string& cutShort)
+                        PictureNotes& notes)
 {
     const picture::PictureFormat* const format = picture::FormatOfFile(path, picture::PictureProgram::Converter);
     if (format == nullptr) {
         return platform::Failure{UnsupportedFormat(picture::PictureExtension(path))};
     }
-    const bool windowReads = picture::WindowLoaderReads(format->reader);
-    if (format->reader == PictureReader::Jpeg) {
-        return FromJpeg(path, sizes, options, cutShort);
-    }
-    if (format->reader == PictureReader::Svg) {
-        return FromSvg(path, sizes, options);
+    switch (format->reader) {
+    case PictureReader::Jpeg: return FromJpeg(path, sizes, options, notes);
+    case PictureReader::Svg: return FromSvg(path, sizes, options);
+    case PictureReader::Ico: return FromIcon(path, format->reader, sizes, options, notes);
+    default: break;
     }
     if (modules::ReadByModule(format->reader)) {
-        return FromModule(path, format->reader, sizes, options, cutShort);
+        return FromModule(path, format->reader, sizes, options, notes);
     }
 
+    const bool windowReads = picture::WindowLoaderReads(format->reader);
     picture::TPictureLoad load;
-    // An icon without a background is made of its own images: the window's
-    // loader reads it only when they cannot be read, so it is read once.
-    const bool ownImagesFirst =
-        format->reader == PictureReader::Ico && options.background == convert::Background::None;
-    if (windowReads && !ownImagesFirst) {
+    if (windowReads) {
         load = picture::LoadPicture(path, format->reader);
     }
     const bool shown = load.Shown();
     const convert::Background background = options.background;
     const bool onWhite =
         background == convert::Background::White || (background == convert::Background::Default && shown);
-    // The window's picture: always on white, and for every picture but an icon without a background too
-    // (an icon's own images carry its transparency).
-    if (shown && (onWhite || format->reader != PictureReader::Ico)) {
-        cutShort = load.CutShort;
+    if (shown) {
+        notes.cutShort = load.CutShort;
         return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
     }
-    if (format->reader == PictureReader::Ico) {
-        const platform::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
-        if (!images && ownImagesFirst) {
-            load = picture::LoadPicture(path, format->reader);
-        }
-        if (!images && load.Shown()) {
-            return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
-        }
-        if (!images) {
-            return platform::Failure{CannotRead(format->reader, images.Diagnostic())};
-        }
-        return FromIconImages(*images, sizes, onWhite, options);
-    }
     if (format->reader == PictureReader::Png && !options.trim) {
-        // Its rows streamed into one scaler per size: no bitmap of the whole picture.
-        const platform::Expected<std::vector<RgbaImage>> images =
-            convert::PngIconImages(path, sizes, onWhite, options);
-        if (!images) {
-            return platform::Failure{CannotRead(format->reader, images.Diagnostic())};
-        }
-        return EntriesOfEachSize(sizes,
-                                 [&](std::size_t i) { return convert::StoreImage((*images)[i], options.storage); });
+        return FromPng(path, sizes, onWhite, options, notes);
     }
     platform::Expected<RgbaImage> own = ReadOwn(path, format->reader);
     if (!own) {
@@ -244,11 +264,12 @@ MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, con
                                      ? NotShownReason(format->reader, load)
                                      : CannotRead(format->reader, own.Diagnostic())};
     }
-    cutShort = own->cutShort;
+    notes.cutShort = own->cutShort;
+    RgbaImage seen = convert::AsAuthorSaw(std::move(*own), convert::ManagesColour(options, onWhite), notes);
     if (options.trim) {
-        return convert::TrimmedEntries(std::move(*own), sizes, onWhite, options);
+        return convert::TrimmedEntries(std::move(seen), sizes, onWhite, options);
     }
-    return convert::EntriesOfPicture(*own, sizes, onWhite, options);
+    return convert::EntriesOfPicture(seen, sizes, onWhite, options);
 }
 
 } // namespace
@@ -256,18 +277,18 @@ MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, con
 platform::Expected<PictureIcon> MakePictureIcon(const std::string& path, std::span<const int> sizes,
                                                 const IconOptions& options)
 {
-    std::string cutShort;
-    MadeEntries entries = MakeEntries(path, sizes, options, cutShort);
+    PictureNotes notes;
+    MadeEntries entries = MakeEntries(path, sizes, options, notes);
     if (!entries) {
         return platform::Failure{entries.Diagnostic()};
     }
-    return PictureIcon{std::move(*entries), std::move(cutShort)};
+    return PictureIcon{std::move(*entries), std::move(notes)};
 }
 
 MadeEntries MakeIconEntries(const std::string& path, std::span<const int> sizes, const IconOptions& options)
 {
-    std::string cutShort;
-    return MakeEntries(path, sizes, options, cutShort);
+    PictureNotes notes;
+    return MakeEntries(path, sizes, options, notes);
 }
 
 } // namespace convert

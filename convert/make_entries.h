@@ -9,6 +9,7 @@
 // any other picture keeps its own transparency.
 
 #include "convert/icon_images.h"
+#include "convert/picture_notes.h"
 #include "convert/size_entries.h"
 
 #include <span>
@@ -19,12 +20,10 @@ namespace convert {
 
 struct PictureIcon {
     std::vector<IconEntry> entries;
-    // When the picture's data ended before the picture did and the icon shows
-    // what came before: what was missing ("12 of 480 rows missing"); else empty.
-    std::string cutShort;
+    PictureNotes notes;
 };
 
-// The entries with what the picture lacked, or why not as a phrase to follow the picture's name.
+// The entries with what the converter says of the picture, or why not as a phrase to follow the picture's name.
 platform::Expected<PictureIcon> MakePictureIcon(const std::string& picture, std::span<const int> sizes,
                                                 const convert::IconOptions& options);
 

@@ -7,6 +7,7 @@
 // picture, which is then decoded in full.
 
 #include "convert/icon_images.h"
+#include "convert/picture_notes.h"
 #include "convert/size_entries.h"
 #include "modules/picture_modules.h"
 
@@ -29,11 +30,12 @@ struct WorkingSize {
 WorkingSize WorkingSizeFor(std::int32_t width, std::int32_t height, std::int32_t fittedWidth,
                            std::int32_t fittedHeight);
 
-// The entries of the open picture; `cutShort` says what it lacked when its
-// data ended early; a picture that cannot be decoded fails with what
+// The entries of the open picture, its colour converted and the picture
+// turned upright as its facts say (see author_view.h); `notes` says what it
+// lacked when its data ended early, or why its profile was not used; a picture that cannot be decoded fails with what
 // `cannotRead` makes of the module's reason.
 MadeEntries ModulePictureEntries(modules::ModulePicture& picture, std::span<const int> sizes, bool onWhite,
-                                 const IconOptions& options, std::string& cutShort,
+                                 const IconOptions& options, PictureNotes& notes,
                                  const std::function<std::string(const std::string&)>& cannotRead);
 
 } // namespace convert

@@ -1,5 +1,6 @@
 #include "convert/png_entries.h"
 
+#include "convert/author_view.h"
 #include "convert/row_scalers.h"
 #include "picture/rgba/png_stream.h"
 
@@ -13,15 +14,16 @@ namespace {
 using picture::RgbaImage;
 
 platform::Expected<std::vector<RgbaImage>> FromWhole(picture::PngRows& png, std::span<const int> sizes, bool onWhite,
-                                                     const IconOptions& options)
+                                                     const IconOptions& options, PictureNotes& notes)
 {
-    const platform::Expected<RgbaImage> whole = png.DecodeWhole();
+    platform::Expected<RgbaImage> whole = png.DecodeWhole();
     if (!whole) {
         return platform::Failure{whole.Diagnostic()};
     }
+    const RgbaImage seen = AsAuthorSaw(std::move(*whole), ManagesColour(options, onWhite), notes);
     std::vector<RgbaImage> images;
     for (const int size : sizes) {
-        images.push_back(IconPixels(*whole, size, onWhite, FilterFor(options, onWhite), LightFor(options),
+        images.push_back(IconPixels(seen, size, onWhite, FilterFor(options, onWhite), LightFor(options),
                                     options.whiteTolerance));
     }
     return images;
@@ -30,16 +32,20 @@ platform::Expected<std::vector<RgbaImage>> FromWhole(picture::PngRows& png, std:
 } // namespace
 
 platform::Expected<std::vector<RgbaImage>> PngIconImages(const std::string& path, std::span<const int> sizes,
-                                                         bool onWhite, const IconOptions& options)
+                                                         bool onWhite, const IconOptions& options,
+                                                         PictureNotes& notes)
 {
     platform::Expected<std::unique_ptr<picture::PngRows>> opened = picture::PngRows::Open(path);
     if (!opened) {
         return platform::Failure{opened.Diagnostic()};
     }
     std::unique_ptr<picture::PngRows> png = std::move(*opened);
-    if (png->Interlaced()) {
-        return FromWhole(*png, sizes, onWhite, options);
+    if (png->Interlaced() || png->Facts().orientation != picture::Orientation::AsStored) {
+        return FromWhole(*png, sizes, onWhite, options, notes);
     }
+    const std::optional<colour::SrgbTransform> transform =
+        ProfileTransform(png->Facts().iccProfile, colour::PixelLayout::Rgba, ManagesColour(options, onWhite), notes);
+    std::vector<std::uint8_t> converted(transform ? std::size_t{4} * static_cast<std::size_t>(png->Width()) : 0);
     std::vector<platform::RECT> places;
     std::vector<ScaleTarget> targets;
     for (const int size : sizes) {
@@ -48,7 +54,13 @@ platform::Expected<std::vector<RgbaImage>> PngIconImages(const std::string& path
     }
     RowScalers scalers(png->Width(), png->Height(), targets, FilterFor(options, onWhite), LightFor(options));
     if (const platform::Outcome problem =
-            png->DecodeRows([&](std::int32_t y, const std::uint8_t* rgba) { scalers.AddRow(y, rgba); })) {
+            png->DecodeRows([&](std::int32_t y, const std::uint8_t* rgba) {
+                if (transform) {
+                    transform->Convert(rgba, converted.data(), static_cast<std::size_t>(png->Width()));
+                    rgba = converted.data();
+                }
+                scalers.AddRow(y, rgba);
+            })) {
         return *problem;
     }
     png.reset(); // the decoder's memory goes before the images are made

@@ -52,4 +52,4 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
 
 } // namespace
 
-QV_PICTURE_MODULE(0, Open, Decode)
+QV_PICTURE_MODULE(0, Open, Decode, nullptr)

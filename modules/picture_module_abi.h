@@ -26,6 +26,16 @@ enum QvDecoded {
     kQvCutShort = 2, // the data ended early; the note says what is missing ("12 of 480 rows missing")
 };
 
+// What the file says of how its picture is seen. The bytes belong to the
+// open picture and stay until it is closed.
+struct QvPictureFacts {
+    const unsigned char* iccProfile; // the embedded ICC profile; null when it has none
+    std::size_t iccProfileSize;
+    const unsigned char* exif;       // an EXIF block (TIFF-structured) for the converter to read; null when none
+    std::size_t exifSize;
+    int orientation;                 // the orientation, 1 to 8, where the format stores it itself; 0 when not
+};
+
 struct QvPictureModuleFunctions {
     // kPictureModuleAbi of the module's build.
     int abi;
@@ -42,11 +52,13 @@ struct QvPictureModuleFunctions {
     // zeros. Rows a cut-short file lacks stay as the module leaves them.
     int (*decode)(QvPicture* picture, int width, int height, unsigned char* rgba, QvText note);
     void (*close)(QvPicture* picture);
+    // The open picture's facts; null for a format that carries none.
+    void (*facts)(QvPicture* picture, QvPictureFacts* facts);
 };
 
 // The one symbol the converter looks up: the module's functions.
 const QvPictureModuleFunctions* qvtarvel_picture_module(void);
 }
 
-inline constexpr int kPictureModuleAbi = 1;
+inline constexpr int kPictureModuleAbi = 2;
 inline constexpr char kPictureModuleEntry[] = "qvtarvel_picture_module";

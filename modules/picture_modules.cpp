@@ -88,6 +88,25 @@ platform::Expected<ModulePicture> ModulePicture::Open(const std::string& path, P
     return opened;
 }
 
+picture::PictureFacts ModulePicture::Facts() const
+{
+    picture::PictureFacts facts;
+    if (module_->facts == nullptr) {
+        return facts;
+    }
+    QvPictureFacts given{nullptr, 0, nullptr, 0, 0};
+    module_->facts(picture_.get(), &given);
+    if (given.iccProfile != nullptr) {
+        facts.iccProfile.assign(given.iccProfile, given.iccProfile + given.iccProfileSize);
+    }
+    if (given.orientation != 0) {
+        facts.orientation = picture::OrientationFromTag(static_cast<unsigned>(given.orientation));
+    } else if (given.exif != nullptr) {
+        facts.orientation = picture::ExifOrientation({given.exif, given.exifSize});
+    }
+    return facts;
+}
+
 platform::Expected<picture::RgbaImage> ModulePicture::Decode(std::int32_t width, std::int32_t height)
 {
     picture::RgbaImage image;

@@ -35,6 +35,8 @@ public:
     std::int32_t Height() const { return height_; }
     // Whether Decode takes sizes smaller than the picture's own.
     bool Scales() const { return module_->scales != 0; }
+    // Its colour profile and orientation, as the file gives them.
+    picture::PictureFacts Facts() const;
 
     // The picture decoded at width x height: its own size, or where Scales(),
     // any smaller one (each side at least 1). A cut-short file gives what it

@@ -1,5 +1,8 @@
 #include "picture/jpeg_decoding.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace picture::jpeg {
@@ -81,6 +84,39 @@ std::optional<std::string> SizeProblem(const jpeg_decompress_struct& info)
                " pixels is larger than the " + std::to_string(kMaxPixels) + " pixels decoded";
     }
     return std::nullopt;
+}
+
+void KeepFactMarkers(j_decompress_ptr info, bool profile)
+{
+    constexpr unsigned kLongestMarker = 0xFFFF;
+    jpeg_save_markers(info, JPEG_APP0 + 1, kLongestMarker);
+    if (profile) {
+        jpeg_save_markers(info, JPEG_APP0 + 2, kLongestMarker);
+    }
+}
+
+Orientation OrientationOf(const jpeg_decompress_struct& info)
+{
+    static constexpr char kExif[] = "Exif\0";
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= sizeof kExif &&
+            std::memcmp(marker->data, kExif, sizeof kExif) == 0) {
+            return ExifOrientation({marker->data, marker->data_length});
+        }
+    }
+    return Orientation::AsStored;
+}
+
+std::vector<std::uint8_t> IccProfileOf(j_decompress_ptr info)
+{
+    JOCTET* data = nullptr;
+    unsigned length = 0;
+    // libjpeg-turbo's own joining checks each segment's number and count.
+    if (!jpeg_read_icc_profile(info, &data, &length) || data == nullptr) {
+        return {};
+    }
+    const std::unique_ptr<JOCTET, decltype(&std::free)> owned(data, &std::free);
+    return std::vector<std::uint8_t>(data, data + length);
 }
 
 void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bool inverted)

@@ -4,11 +4,13 @@
 // decompression up here, so both get the same pixel values.
 
 #include "picture/jpeg_source.h"
+#include "picture/orientation.h"
 #include "picture/raster_bitmap.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace picture::jpeg {
 
@@ -38,6 +40,20 @@ void SetParameters(j_decompress_ptr info, RowForm form);
 
 // Why a picture of the header's size is not decoded; nothing when it is.
 std::optional<std::string> SizeProblem(const jpeg_decompress_struct& info);
+
+// Within a step, before jpeg_read_header: keeps the markers that say how the
+// picture is seen: APP1 (EXIF, its orientation) and, with `profile`, APP2
+// (the ICC profile's segments).
+void KeepFactMarkers(j_decompress_ptr info, bool profile);
+
+// After the header: the orientation of the first EXIF APP1 marker kept;
+// AsStored when there is none.
+Orientation OrientationOf(const jpeg_decompress_struct& info);
+
+// After the header: the ICC profile of the APP2 markers kept, its segments
+// joined in their sequence order; empty when there is none or its segments
+// do not make one whole (a number missing or given twice).
+std::vector<std::uint8_t> IccProfileOf(j_decompress_ptr info);
 
 // A row of libjpeg's CMYK samples into blue, green, red; `inverted` for
 // files with Adobe's APP14 marker.

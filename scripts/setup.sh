@@ -7,18 +7,21 @@
 # librsvg2-dev: the converter's SVG module draws SVG documents through librsvg.
 # fonts-liberation2: Liberation Sans, which the window puts in place of "MS Sans Serif".
 # libwebp-dev, libgif-dev, libtiff-dev: the converter's WebP, GIF and TIFF modules.
+# liblcms2-dev: the converter converts a picture's embedded colour profile to sRGB through lcms2.
 # libxcb1-dev: the window empties a title bar on X11 through the window's properties.
 QV_BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libjpeg62-turbo-dev libspng-dev libgtest-dev
                    fontconfig fonts-dejavu-core fonts-liberation2 libxcb1-dev librsvg2-bin librsvg2-dev zlib1g-dev
-                   libwebp-dev libgif-dev libtiff-dev)
+                   libwebp-dev libgif-dev libtiff-dev liblcms2-dev)
 # Independent decoders that tests cross-check our reading and writing against.
 # xvfb and xauth: the window's smoke test on a real X server.
 # libgdk-pixbuf2.0-bin: gdk-pixbuf-csource, which reads the converter's icons back.
 # strace: counts how often the converter opens a picture.
 # webp (cwebp, img2webp, gif2webp, dwebp) and libtiff-tools (tiffcp): pictures
 # made by each format's own tools, and dwebp's decoding to compare with.
+# colord-data and libgs-common: ICC profiles (Adobe RGB, one that swaps two
+# channels, grey and CMYK ones) that the colour-management tests embed in pictures.
 QV_TEST_PACKAGES=(python3-pil imagemagick icoutils netpbm libjpeg-turbo-progs libgdk-pixbuf2.0-bin xvfb xauth strace
-                  webp libtiff-tools)
+                  webp libtiff-tools colord-data libgs-common)
 # What installing gives a desktop: validators of the menu entry and the
 # metainfo, man for the manual pages, bash-completion for the converter's
 # completion, dpkg-dev (dpkg-shlibdeps) for the Debian package, lintian, which

@@ -25,6 +25,8 @@ struct QvPicture {
     tiffmodule::TiffHandle file;
     int width = 0;
     int height = 0;
+    std::vector<std::uint8_t> iccProfile; // empty when the page has none
+    int orientation = ORIENTATION_TOPLEFT;
 };
 
 namespace {
@@ -49,6 +51,22 @@ std::string FromBuffer(const char* message)
 std::string Or(const std::string& first, const std::string& otherwise)
 {
     return first.empty() ? otherwise : first;
+}
+
+// The first page's colour profile and orientation (1, top left, when its tag is absent or out of range).
+void ReadFacts(QvPicture& picture)
+{
+    TIFF* const file = picture.file.get();
+    std::uint32_t size = 0;
+    const std::uint8_t* profile = nullptr;
+    if (TIFFGetField(file, TIFFTAG_ICCPROFILE, &size, &profile) && profile != nullptr && size > 0) {
+        picture.iccProfile.assign(profile, profile + size);
+    }
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (TIFFGetField(file, TIFFTAG_ORIENTATION, &orientation) && orientation >= ORIENTATION_TOPLEFT &&
+        orientation <= ORIENTATION_LEFTBOT) {
+        picture.orientation = orientation;
+    }
 }
 
 struct EndImage {
@@ -83,6 +101,7 @@ QvPicture* Open(const char* path, int* width, int* height, QvText reason)
                                                              "its pixels are of a kind libtiff cannot convert")));
             return nullptr;
         }
+        ReadFacts(*picture);
         // Both fit: neither side exceeds 2^27.
         picture->width = static_cast<int>(ownWidth);
         picture->height = static_cast<int>(ownHeight);
@@ -169,6 +188,15 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
     }
 }
 
+void Facts(QvPicture* picture, QvPictureFacts* facts)
+{
+    if (!picture->iccProfile.empty()) {
+        facts->iccProfile = picture->iccProfile.data();
+        facts->iccProfileSize = picture->iccProfile.size();
+    }
+    facts->orientation = picture->orientation;
+}
+
 } // namespace
 
-QV_PICTURE_MODULE(0, Open, Decode)
+QV_PICTURE_MODULE(0, Open, Decode, Facts)

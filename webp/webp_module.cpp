@@ -36,6 +36,11 @@ struct QvPicture {
     const std::uint8_t* frameData = nullptr; // within `bytes`
     std::size_t frameSize = 0;
     bool frameComplete = false;
+    // The ICCP and EXIF chunks' payloads, within `bytes`; empty when absent.
+    const std::uint8_t* iccProfile = nullptr;
+    std::size_t iccProfileSize = 0;
+    const std::uint8_t* exif = nullptr;
+    std::size_t exifSize = 0;
 };
 
 namespace {
@@ -55,6 +60,9 @@ struct IDecoderDelete {
 };
 struct IteratorRelease {
     void operator()(WebPIterator* iterator) const { WebPDemuxReleaseIterator(iterator); }
+};
+struct ChunkIteratorRelease {
+    void operator()(WebPChunkIterator* iterator) const { WebPDemuxReleaseChunkIterator(iterator); }
 };
 // Frees what libwebp allocated for the output (nothing, with external
 // memory, but the contract is to call it).
@@ -113,6 +121,19 @@ bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& r
     return true;
 }
 
+// The payload of the first chunk named `fourcc`, within the demuxed bytes;
+// left empty when there is none.
+void FindChunk(const WebPDemuxer& demux, const char* fourcc, const std::uint8_t*& data, std::size_t& size)
+{
+    WebPChunkIterator chunk{};
+    if (!WebPDemuxGetChunk(&demux, fourcc, 1, &chunk)) {
+        return;
+    }
+    const std::unique_ptr<WebPChunkIterator, ChunkIteratorRelease> release(&chunk);
+    data = chunk.chunk.bytes;
+    size = chunk.chunk.size;
+}
+
 // The first frame's place and bytes from the demuxer, which may have parsed
 // only part of a file cut short.
 bool FindFirstFrame(QvPicture& picture, std::string& reason)
@@ -139,6 +160,8 @@ bool FindFirstFrame(QvPicture& picture, std::string& reason)
     if (!reason.empty()) {
         return false;
     }
+    FindChunk(*demux, "ICCP", picture.iccProfile, picture.iccProfileSize);
+    FindChunk(*demux, "EXIF", picture.exif, picture.exifSize);
     WebPIterator iterator{};
     if (!WebPDemuxGetFrame(demux.get(), 1, &iterator)) {
         reason = state == WEBP_DEMUX_DONE ? "it has no frame" : "its data ends before its first frame";
@@ -273,6 +296,14 @@ int Decode(QvPicture* picture, int width, int height, unsigned char* rgba, QvTex
     return kQvCutShort;
 }
 
+void Facts(QvPicture* picture, QvPictureFacts* facts)
+{
+    facts->iccProfile = picture->iccProfile;
+    facts->iccProfileSize = picture->iccProfileSize;
+    facts->exif = picture->exif;
+    facts->exifSize = picture->exifSize;
+}
+
 } // namespace
 
-QV_PICTURE_MODULE(1, Open, Decode)
+QV_PICTURE_MODULE(1, Open, Decode, Facts)

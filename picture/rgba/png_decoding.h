@@ -40,6 +40,11 @@ Expected<Context> NewContext();
 // kMaxPicturePixels fails.
 Expected<spng_ihdr> CheckedHeader(spng_ctx* context);
 
+// What the chunks before the picture's data say of how it is seen: its iCCP
+// profile and its eXIf orientation (an eXIf chunk after the data is not read:
+// the rows may be on their way by then).
+PictureFacts ReadFacts(spng_ctx* context);
+
 // The whole picture in 8-bit RGBA (interlaced or not), then the chunks after
 // it up to IEND, their CRCs checked.
 Expected<RgbaImage> DecodeWhole(spng_ctx* context, const spng_ihdr& header);

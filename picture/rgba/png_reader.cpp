@@ -1,6 +1,7 @@
 #include "picture/rgba/png_reader.h"
 
 #include "picture/rgba/file_bytes.h"
+#include "picture/orientation.h"
 #include "picture/rgba/png_decoding.h"
 
 #include <algorithm>
@@ -79,6 +80,21 @@ Expected<spng_ihdr> CheckedHeader(spng_ctx* context)
     return header;
 }
 
+PictureFacts ReadFacts(spng_ctx* context)
+{
+    PictureFacts facts;
+    spng_iccp iccp{};
+    if (spng_get_iccp(context, &iccp) == 0 && iccp.profile != nullptr) {
+        const auto* profile = reinterpret_cast<const std::uint8_t*>(iccp.profile);
+        facts.iccProfile.assign(profile, profile + iccp.profile_len);
+    }
+    spng_exif exif{};
+    if (spng_get_exif(context, &exif) == 0 && exif.data != nullptr) {
+        facts.orientation = ExifOrientation({reinterpret_cast<const std::uint8_t*>(exif.data), exif.length});
+    }
+    return facts;
+}
+
 Expected<RgbaImage> DecodeWhole(spng_ctx* context, const spng_ihdr& header)
 {
     std::size_t length = 0;
@@ -129,7 +145,12 @@ Expected<RgbaImage> ReadPng(std::span<const std::uint8_t> bytes)
     if (!header) {
         return Failure{header.Diagnostic()};
     }
-    return png::DecodeWhole(ctx, *header);
+    PictureFacts facts = png::ReadFacts(ctx);
+    Expected<RgbaImage> image = png::DecodeWhole(ctx, *header);
+    if (image) {
+        image->facts = std::move(facts);
+    }
+    return image;
 }
 
 Expected<RgbaImage> ReadPngFile(const std::string& path)

@@ -1,7 +1,8 @@
 #pragma once
 // PNG pictures for the converter, through libspng: every colour type and bit
 // depth, interlaced or not, into 8-bit RGBA. 16-bit samples keep their high
-// byte; tRNS becomes alpha; gamma and colour profiles are ignored.
+// byte; tRNS becomes alpha; gamma is ignored; the colour profile and the
+// orientation are handed on in the image's facts, not applied.
 //
 // A picture of more than kMaxPicturePixels, a bad CRC in a critical chunk, an
 // ancillary chunk over kMaxPngChunkBytes, a chunk running past the end of the

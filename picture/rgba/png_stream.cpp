@@ -55,6 +55,7 @@ Expected<std::unique_ptr<PngRows>> PngRows::Open(const std::string& path)
     rows->width_ = static_cast<std::int32_t>(header->width);
     rows->height_ = static_cast<std::int32_t>(header->height);
     rows->interlaced_ = header->interlace_method != SPNG_INTERLACE_NONE;
+    rows->facts_ = png::ReadFacts(ctx);
     return rows;
 }
 
@@ -89,7 +90,11 @@ Expected<RgbaImage> PngRows::DecodeWhole()
     spng_ihdr header{};
     header.width = static_cast<std::uint32_t>(width_);
     header.height = static_cast<std::uint32_t>(height_);
-    return png::DecodeWhole(context_.get(), header);
+    Expected<RgbaImage> image = png::DecodeWhole(context_.get(), header);
+    if (image) {
+        image->facts = facts_;
+    }
+    return image;
 }
 
 } // namespace picture

@@ -26,6 +26,8 @@ public:
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
     bool Interlaced() const { return interlaced_; }
+    // Its colour profile and orientation, from the chunks before its data.
+    const PictureFacts& Facts() const { return facts_; }
 
     // Not interlaced: every row to `row` (y, then width x 4 bytes), top first,
     // then the chunks after the picture read; why not when a step fails
@@ -48,6 +50,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     bool interlaced_ = false;
+    PictureFacts facts_;
 };
 
 } // namespace picture

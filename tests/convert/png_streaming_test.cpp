@@ -3,6 +3,7 @@
 // ways, in linear light, at reductions, enlargements and whole enlargements,
 // for every colour type and bit depth.
 
+#include "convert/author_view.h"
 #include "convert/png_entries.h"
 #include "picture/rgba/png_reader.h"
 #include "tests/support/png_fixtures.h"
@@ -61,11 +62,13 @@ TEST(PngStreaming, IconImagesAreThoseOfTheWholePicture)
                 convert::IconOptions options;
                 options.filter = filter;
                 options.linear = light == Light::Linear;
-                const auto streamed = convert::PngIconImages(folder / name, sizes, onWhite, options);
+                convert::PictureNotes notes;
+                const auto streamed = convert::PngIconImages(folder / name, sizes, onWhite, options, notes);
                 ASSERT_TRUE(streamed) << streamed.Diagnostic();
                 ASSERT_EQ(streamed->size(), std::size(sizes));
+                const RgbaImage seen = convert::AsAuthorSaw(*whole, convert::ManagesColour(options, onWhite), notes);
                 for (std::size_t i = 0; i < std::size(sizes); ++i) {
-                    const RgbaImage expected = convert::IconPixels(*whole, sizes[i], onWhite, filter, light);
+                    const RgbaImage expected = convert::IconPixels(seen, sizes[i], onWhite, filter, light);
                     EXPECT_EQ((*streamed)[i].width, sizes[i]);
                     EXPECT_TRUE((*streamed)[i].pixels == expected.pixels) << "size " << sizes[i];
                 }
@@ -79,7 +82,8 @@ TEST(PngStreaming, AFileThatCannotBeReadSaysWhy)
     const auto good = testsupport::MakePng(3, 2, std::vector<std::uint8_t>(24, 0x55));
     const std::string path = folder.WriteFile("cut.png", {good.begin(), good.begin() + 50});
     const int sizes[] = {16};
-    const auto images = convert::PngIconImages(path, sizes, false, convert::IconOptions{});
+    convert::PictureNotes notes;
+    const auto images = convert::PngIconImages(path, sizes, false, convert::IconOptions{}, notes);
     ASSERT_FALSE(images);
     EXPECT_EQ(images.Diagnostic(), picture::ReadPngFile(path).Diagnostic());
 }

@@ -25,7 +25,7 @@ declare -A depended
 while read -r name rest; do depended[$name]=$rest; done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//')
 # librsvg2-2, libwebp7, libwebpdemux2, libgif7 and libtiff6 come through the
 # converter's modules, which only it loads.
-for library in libc6 libstdc++6 libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 librsvg2-2 \
+for library in libc6 libstdc++6 libjpeg62-turbo liblcms2-2 libqt6core6 libqt6gui6 libqt6widgets6 librsvg2-2 \
     libwebp7 libwebpdemux2 libgif7 libtiff6; do
     [[ -v depended[$library] ]] || fail "Depends lacks $library: $depends"
     [[ ${depended[$library]-} == \(\>=* ]] || fail "Depends names $library without a version: $depends"
