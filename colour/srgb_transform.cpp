@@ -41,15 +41,16 @@ std::string Damaged(Errors& errors, const char* otherwise)
     return errors.first.empty() ? std::string(otherwise) : "the profile is damaged: " + errors.first;
 }
 
-std::string SpaceName(cmsColorSpaceSignature space)
+// The profile's kind, with its article: "an RGB profile".
+std::string ProfileKind(cmsColorSpaceSignature space)
 {
     switch (space) {
-    case cmsSigRgbData: return "RGB";
-    case cmsSigGrayData: return "grey";
-    case cmsSigCmykData: return "CMYK";
-    case cmsSigLabData: return "Lab";
-    case cmsSigXYZData: return "XYZ";
-    default: return "an unknown kind of";
+    case cmsSigRgbData: return "an RGB profile";
+    case cmsSigGrayData: return "a grey profile";
+    case cmsSigCmykData: return "a CMYK profile";
+    case cmsSigLabData: return "a Lab profile";
+    case cmsSigXYZData: return "an XYZ profile";
+    default: return "a profile of another colour space";
     }
 }
 
@@ -98,7 +99,7 @@ platform::Expected<SrgbTransform> SrgbTransform::For(std::span<const std::uint8_
     const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
     const bool fits = IsCmyk(layout) ? space == cmsSigCmykData : space == cmsSigRgbData || space == cmsSigGrayData;
     if (!fits) {
-        return platform::Failure{"it is a " + SpaceName(space) + " profile for " +
+        return platform::Failure{"it is " + ProfileKind(space) + " for " +
                                  (IsCmyk(layout) ? "CMYK" : "RGB or grey") + " pixels"};
     }
     SrgbTransform result;
