@@ -89,7 +89,8 @@ std::uint8_t ShapeAlpha(int x, int y, int width, int height)
 
 } // namespace
 
-void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, int quality)
+void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, int quality,
+                    const CameraMarkers& markers)
 {
     std::FILE* file = OpenOrExit(path);
     jpeg_compress_struct info{};
@@ -104,6 +105,15 @@ void WritePhotoJpeg(const std::filesystem::path& path, int width, int height, in
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    if (markers.orientation != 0) {
+        // "Exif\0\0", then a big-endian TIFF block whose one entry is the orientation.
+        const JOCTET exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+                               0, 0, 0, 1, 0, static_cast<JOCTET>(markers.orientation), 0, 0, 0, 0, 0, 0};
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
+    }
+    if (!markers.iccProfile.empty()) {
+        jpeg_write_icc_profile(&info, markers.iccProfile.data(), static_cast<unsigned>(markers.iccProfile.size()));
+    }
 
     PhotoRows photo(width, height);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);

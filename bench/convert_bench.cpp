@@ -57,6 +57,7 @@
 
 #include <unistd.h>
 
+#include "bench/author_view_bench.h"
 #include "bench/bench_inputs.h"
 #include "bench/child_process.h"
 #include "bench/decode_floor.h"
@@ -513,6 +514,7 @@ int main(int argc, char** argv)
     targetsMet = TimePng(*setting, png) && targetsMet;
     targetsMet = bench::TimeSvg(setting->converter, setting->folder) && targetsMet;
     targetsMet = bench::TimeWebp(setting->converter, setting->folder) && targetsMet;
+    targetsMet = bench::TimeAuthorView(setting->converter, setting->folder) && targetsMet;
     bench::TimeTiff(setting->converter, setting->folder, {.magick = setting->haveMagick, .pil = setting->havePil});
     targetsMet = bench::CheckModuleStart(setting->converter, setting->folder) && targetsMet;
     targetsMet =

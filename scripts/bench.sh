@@ -9,8 +9,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/setup.sh
 
 # webp: cwebp makes the WebP and dwebp's scaled decode is its target's floor;
-# imagemagick makes the TIFF; ImageMagick and Pillow are timed beside the converter.
-qv_install_packages "${QV_BUILD_PACKAGES[@]}" webp imagemagick python3-pil
+# imagemagick makes the TIFF; ImageMagick and Pillow are timed beside the converter;
+# colord-data holds the Adobe RGB profile a photo embeds.
+qv_install_packages "${QV_BUILD_PACKAGES[@]}" webp imagemagick python3-pil colord-data
 qv_build build/release -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_WARNINGS_AS_ERRORS=ON
 status=0
 build/release/bin/convert_bench build/release/bin/qvtarvel-convert || status=1
