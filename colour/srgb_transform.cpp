@@ -41,8 +41,21 @@ std::string Damaged(Errors& errors, const char* otherwise)
     return errors.first.empty() ? std::string(otherwise) : "the profile is damaged: " + errors.first;
 }
 
+// The colour space a profile's header names (bytes 16 to 19, big-endian),
+// read as the number it is: a damaged profile may name none of lcms2's
+// signatures, which its enumeration cannot hold.
+std::uint32_t ColourSpaceOf(std::span<const std::uint8_t> profile)
+{
+    constexpr std::size_t kColourSpaceAt = 16;
+    if (profile.size() < kColourSpaceAt + 4) {
+        return 0;
+    }
+    const std::uint8_t* at = profile.data() + kColourSpaceAt;
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
 // The profile's kind, with its article: "an RGB profile".
-std::string ProfileKind(cmsColorSpaceSignature space)
+std::string ProfileKind(std::uint32_t space)
 {
     switch (space) {
     case cmsSigRgbData: return "an RGB profile";
@@ -96,7 +109,7 @@ platform::Expected<SrgbTransform> SrgbTransform::For(std::span<const std::uint8_
     if (!srgb) {
         return platform::Failure{Damaged(*lcms->errors, "lcms2 cannot make an sRGB profile")};
     }
-    const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
+    const std::uint32_t space = ColourSpaceOf(profile);
     const bool fits = IsCmyk(layout) ? space == cmsSigCmykData : space == cmsSigRgbData || space == cmsSigGrayData;
     if (!fits) {
         return platform::Failure{"it is " + ProfileKind(space) + " for " +

@@ -20,14 +20,16 @@
 #   to keep the targets building and passing on every input found so far.
 # TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
 #   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer
-#   tiff_fuzzer (default: all).
+#   tiff_fuzzer icc_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
 # build folder; they are never kept in fuzz/corpus/. svg_fuzzer's are
 # make_seeds' SVG documents, the application's icon and the SVG icons of the
 # Adwaita theme (adwaita-icon-theme); webp_fuzzer's, gif_fuzzer's and
-# tiff_fuzzer's are written by fuzz/seeds/FORMAT.sh with the formats' own tools.
+# tiff_fuzzer's are written by fuzz/seeds/FORMAT.sh with the formats' own tools;
+# icc_fuzzer's are the ICC profiles installed with the system's colour data
+# (colord-data, libgs-common).
 # Logs go to
 # build-fuzz/logs/TARGET.log (the merge's to TARGET-merge.log), the inputs of
 # findings to build-fuzz/findings/. The exit status is 1 when any target found
@@ -38,9 +40,11 @@ source scripts/setup.sh
 
 QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
 QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
-                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer tiff_fuzzer)
+                 png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer tiff_fuzzer
+                 icc_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
 QV_ADWAITA_ICONS=/usr/share/icons/Adwaita
+QV_ICC_PROFILES=/usr/share/color/icc
 QV_FUZZ_KEPT=fuzz/corpus
 # Kept inputs are cut to this length, so that the repository grows by little.
 QV_FUZZ_KEPT_MAX_LEN=${QV_FUZZ_KEPT_MAX_LEN:-8192}
@@ -60,6 +64,7 @@ qv_public_folder()
     webp_fuzzer) echo webp ;;
     gif_fuzzer) echo gif ;;
     tiff_fuzzer) echo tiff ;;
+    icc_fuzzer) echo icc ;;
     esac
 }
 
@@ -92,6 +97,9 @@ qv_fuzz_seeds()
         [[ $public == png ]] && skip='*.md'
         find "$QV_PUBLIC_TESTDATA/$public" -type f ! -name '*.md' ! -name "$skip" \
             -exec cp --backup=numbered -t "$seeds/" {} +
+    fi
+    if [[ $target == icc_fuzzer && -d $QV_ICC_PROFILES ]]; then
+        find "$QV_ICC_PROFILES" -type f \( -name '*.icc' -o -name '*.icm' \) -exec cp --backup=numbered -t "$seeds/" {} +
     fi
     if [[ $target == svg_fuzzer ]]; then
         # Real documents, as drawing programs write them.

@@ -32,7 +32,9 @@ QV_TEST_PACKAGES+=(desktop-file-utils appstream man-db bash-completion dpkg-dev 
 # runtimes, which libclang-rt-14-dev holds and clang only recommends.
 # adwaita-icon-theme: its hundreds of SVG icons seed the SVG fuzz target.
 # webp, libtiff-tools, imagemagick, python3-pil: the WebP, GIF and TIFF seeds (fuzz/seeds/).
-QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev adwaita-icon-theme webp libtiff-tools imagemagick python3-pil)
+# colord-data, libgs-common: ICC profiles, the colour profile target's seeds.
+QV_FUZZ_PACKAGES=(clang libclang-rt-14-dev adwaita-icon-theme webp libtiff-tools imagemagick python3-pil
+                  colord-data libgs-common)
 QV_TEST_PACKAGES+=("${QV_FUZZ_PACKAGES[@]}")
 
 qv_is_installed()
