@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -180,12 +181,186 @@ platform::Outcome PaintRows(JpegInput& input, const std::vector<Capture>& captur
     return std::nullopt;
 }
 
+// A picture seen turned: each capture's fitted rectangle is sampled from the
+// upright picture as the stretch samples it, gathered into a small DIB of
+// its own size and blitted 1:1. The stored rows give the DIB's rows for
+// orientations 1 to 4 and its columns for 5 to 8; only the stored rows some
+// sample falls on are decoded, as many as the unturned picture needs.
+struct TurnedCapture {
+    Capture capture;
+    platform::BITMAPINFO info{};
+    std::vector<std::uint8_t> pixels; // top-down rows of the fitted rectangle's size
+    std::ptrdiff_t rowBytes = 0;
+    // Along each line the stored row fills (a DIB row, or a column when the
+    // sides swap): the stored column each of its pixels takes.
+    std::vector<std::int32_t> storedColumns;
+};
+
+// Stored row `source` fills line `line` (a row or column of the capture's DIB).
+struct LineTarget {
+    std::int64_t source;
+    std::size_t capture;
+    std::int32_t line;
+};
+
+void PrepareTurnedDib(TurnedCapture& turned, const jpeg_decompress_struct& info, const Layout& layout)
+{
+    const RECT& r = turned.capture.picture;
+    const int bitCount = layout.form == RowForm::GrayIndexes ? 8 : 24;
+    const std::uint32_t colours = info.colormap ? static_cast<std::uint32_t>(info.actual_number_of_colors) : 0;
+    const std::int32_t width = r.right - r.left;
+    const std::int32_t height = r.bottom - r.top;
+    turned.info.bmiHeader = platform::DibHeader(width, -height, bitCount, 0, platform::BI_RGB, colours);
+    if (info.colormap) {
+        for (int i = 0; i < info.actual_number_of_colors; ++i) {
+            const std::uint8_t gray = info.colormap[0][i];
+            turned.info.bmiColors[i] = {gray, gray, gray, 0};
+        }
+    }
+    turned.rowBytes = static_cast<std::ptrdiff_t>(platform::RowSizeOf(width, bitCount));
+    turned.pixels.assign(static_cast<std::size_t>(turned.rowBytes) * static_cast<std::size_t>(height), 0);
+}
+
+// The captures framed for the upright picture, each with the stored columns
+// of its lines, and in `targets` the stored rows they need, in decoding order.
+platform::Expected<std::vector<TurnedCapture>> FramedTurnedCaptures(const JpegInput& input,
+                                                                    std::span<const int> sizes,
+                                                                    platform::COLORREF background,
+                                                                    std::vector<LineTarget>& targets)
+{
+    const picture::Orientation orientation = input.orientation;
+    const picture::TurnedSize upright = picture::TurnedSizeOf(orientation, input.width, input.height);
+    const bool swaps = picture::SwapsSides(orientation);
+    const platform::UniqueBrush brush = platform::SolidBrushOf(platform::ResolveColor(background));
+    std::vector<TurnedCapture> captures;
+    for (const int size : sizes) {
+        TurnedCapture turned;
+        Capture& capture = turned.capture;
+        capture.bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
+        platform::TCanvas* const canvas = capture.bitmap ? capture.bitmap->GetCanvas() : nullptr;
+        if (canvas == nullptr) {
+            return platform::Failure{"cannot make a capture of " + std::to_string(size) + " pixels"};
+        }
+        capture.dc = canvas->Handle();
+        capture.picture =
+            icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, upright.width, upright.height, brush.Get());
+        const RECT& r = capture.picture;
+        const std::int32_t width = r.right - r.left;
+        const std::int32_t height = r.bottom - r.top;
+        if (width > 0 && height > 0) {
+            // Upright column l takes upright source column sx(l), row m takes sy(m).
+            auto sourceX = [&](std::int32_t l) {
+                return static_cast<std::int32_t>(platform::NearestSourceIndex(l, upright.width, width));
+            };
+            auto sourceY = [&](std::int32_t m) {
+                return static_cast<std::int32_t>(platform::NearestSourceIndex(m, upright.height, height));
+            };
+            auto stored = [&](std::int32_t x, std::int32_t y) {
+                return picture::StoredPointOf(orientation, input.width, input.height, x, y);
+            };
+            // Lines run across the DIB's rows (1 to 4) or down its columns (5 to 8).
+            const std::int32_t lines = swaps ? width : height;
+            const std::int32_t along = swaps ? height : width;
+            const std::int32_t lineStart = swaps ? r.left : r.top;
+            turned.storedColumns.resize(static_cast<std::size_t>(along));
+            for (std::int32_t k = 0; k < along; ++k) {
+                turned.storedColumns[static_cast<std::size_t>(k)] = swaps ? stored(0, sourceY(k)).x : stored(sourceX(k), 0).x;
+            }
+            for (std::int32_t line = 0; line < lines; ++line) {
+                const std::int64_t dest = std::int64_t{lineStart} + line;
+                if (dest < 0 || dest >= size) {
+                    continue; // clipped away: no row needs decoding for it
+                }
+                const std::int32_t source = swaps ? stored(sourceX(line), 0).y : stored(0, sourceY(line)).y;
+                targets.push_back({source, captures.size(), line});
+            }
+        }
+        captures.push_back(std::move(turned));
+    }
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const LineTarget& a, const LineTarget& b) { return a.source < b.source; });
+    return captures;
+}
+
+platform::Outcome PaintTurnedRows(JpegInput& input, std::vector<TurnedCapture>& captures,
+                                  const std::vector<LineTarget>& targets)
+{
+    TJpegDecompression& jpeg = input.jpeg;
+    jpeg_decompress_struct& info = *jpeg.Info();
+    const Layout& layout = input.layout;
+    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
+        return platform::Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
+    }
+    if (info.output_width != info.image_width || info.output_height != info.image_height ||
+        info.output_components != layout.components) {
+        return platform::Failure{"the decoder's rows are not the picture's"};
+    }
+    RowDib row;
+    PrepareRow(row, info, layout);
+    for (TurnedCapture& turned : captures) {
+        PrepareTurnedDib(turned, info, layout);
+    }
+    const bool swaps = picture::SwapsSides(input.orientation);
+    const std::ptrdiff_t pixelBytes = layout.form == RowForm::GrayIndexes ? 1 : 3;
+    for (std::size_t t = 0; t < targets.size();) {
+        const auto source = static_cast<JDIMENSION>(targets[t].source);
+        if (!MoveTo(jpeg, row, layout, source) || !ReadRow(jpeg, row, layout)) {
+            return platform::Failure{platform::Explained("cannot decode row " + std::to_string(source),
+                                                         jpeg.Diagnostic())};
+        }
+        for (; t < targets.size() && targets[t].source == source; ++t) {
+            TurnedCapture& turned = captures[targets[t].capture];
+            // A line across a row steps a pixel at a time; down a column, a row at a time.
+            std::uint8_t* out = turned.pixels.data() + (swaps ? targets[t].line * pixelBytes
+                                                              : targets[t].line * turned.rowBytes);
+            const std::ptrdiff_t step = swaps ? turned.rowBytes : pixelBytes;
+            for (const std::int32_t column : turned.storedColumns) {
+                std::memcpy(out, row.pixels.data() + column * pixelBytes, static_cast<std::size_t>(pixelBytes));
+                out += step;
+            }
+        }
+    }
+    for (const TurnedCapture& turned : captures) {
+        const RECT& r = turned.capture.picture;
+        const std::int32_t width = r.right - r.left;
+        const std::int32_t height = r.bottom - r.top;
+        if (width > 0 && height > 0) {
+            platform::StretchDIBits(turned.capture.dc, r.left, r.top, width, height, 0, 0, width, height,
+                                    turned.pixels.data(), &turned.info, platform::DIB_RGB_COLORS,
+                                    platform::SRCCOPY);
+        }
+    }
+    return std::nullopt;
+}
+
+platform::Expected<JpegCaptures> PaintTurnedPreviews(JpegInput& input, std::span<const int> sizes,
+                                                     platform::COLORREF background)
+{
+    std::vector<LineTarget> targets;
+    platform::Expected<std::vector<TurnedCapture>> captures =
+        FramedTurnedCaptures(input, sizes, background, targets);
+    if (!captures) {
+        return platform::Failure{captures.Diagnostic()};
+    }
+    if (const platform::Outcome painted = PaintTurnedRows(input, *captures, targets)) {
+        return *painted;
+    }
+    JpegCaptures bitmaps;
+    for (TurnedCapture& turned : *captures) {
+        bitmaps.push_back(std::move(turned.capture.bitmap));
+    }
+    return bitmaps;
+}
+
 } // namespace
 
 platform::Expected<JpegCaptures> PaintJpegPreviews(JpegInput& input, std::span<const int> sizes,
                                                    platform::COLORREF background)
 {
     picture::jpeg::SetParameters(input.jpeg.Info(), input.layout.form);
+    if (input.orientation != picture::Orientation::AsStored) {
+        return PaintTurnedPreviews(input, sizes, background);
+    }
     std::vector<RowTarget> targets;
     platform::Expected<std::vector<Capture>> captures =
         FramedCaptures(sizes, input.width, input.height, background, targets);

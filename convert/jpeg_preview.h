@@ -5,7 +5,9 @@
 // are decoded (libjpeg skips the others), and no bitmap of the whole picture
 // is ever made. Grayscale pictures are the exception to the skipping: their
 // dithering carries each row's error into the next, so every row is decoded,
-// one at a time, and only the sampled ones are kept.
+// one at a time, and only the sampled ones are kept. A picture whose EXIF
+// orientation says it is seen turned is painted as the window paints its
+// upright bitmap, from the stored rows its samples fall on.
 
 #include "convert/jpeg_input.h"
 #include "picture/raster_bitmap.h"

@@ -1,7 +1,10 @@
 // The JPEG reader: libjpeg decodes the rows straight into a device-independent
 // bitmap, top to bottom, one row per call. Colour pictures become 24-bit
 // blue-green-red rows, grayscale pictures 8-bit indexes into 236 dithered
-// grays. Failures travel as values up to DecodeBitmap and LoadFromStream,
+// grays. A picture whose EXIF orientation says it is seen turned is made
+// upright while it decodes: each stored row passes through one row buffer and
+// is scattered to the row or column it takes in the upright bitmap, so the
+// picture is never held twice. Failures travel as values up to DecodeBitmap and LoadFromStream,
 // which keep the reason; nothing is ever shown.
 
 #include "picture/jpeg_reader.h"
@@ -29,11 +32,15 @@ using jpeg::Layout;
 using jpeg::RowForm;
 using jpeg::TJpegDecompression;
 
-// Creates the decompression object over `data` and reads the header, image required.
-Outcome ReadHeader(TJpegDecompression& jpeg, std::span<const std::uint8_t> data)
+// Creates the decompression object over `data` and reads the header, image
+// required; with `keepFacts`, the EXIF marker is kept for OrientationOf.
+Outcome ReadHeader(TJpegDecompression& jpeg, std::span<const std::uint8_t> data, bool keepFacts)
 {
     const bool read = jpeg.Run([&] {
         jpeg.Create(data.data(), data.size());
+        if (keepFacts) {
+            jpeg::KeepFactMarkers(jpeg.Info(), false);
+        }
         jpeg_read_header(jpeg.Info(), TRUE);
     });
     if (!read) {
@@ -50,15 +57,18 @@ Outcome CheckSize(const jpeg_decompress_struct& info)
     return std::nullopt;
 }
 
-// Starts the decompression and checks that what the library will write fits the bitmap's rows.
-Outcome StartDecompress(TJpegDecompression& jpeg, const Layout& layout, const TRasterBitmap& bitmap)
+// Starts the decompression and checks that what the library will write fits
+// the bitmap's rows, stored as `orientation` says.
+Outcome StartDecompress(TJpegDecompression& jpeg, const Layout& layout, const TRasterBitmap& bitmap,
+                        Orientation orientation)
 {
     j_decompress_ptr info = jpeg.Info();
     if (!jpeg.Run([&] { jpeg_start_decompress(info); })) {
         return Failure{jpeg.Diagnostic()};
     }
-    if (info->output_width != static_cast<JDIMENSION>(bitmap.Width()) ||
-        info->output_height != static_cast<JDIMENSION>(bitmap.Height()) ||
+    const TurnedSize stored = TurnedSizeOf(orientation, bitmap.Width(), bitmap.Height());
+    if (info->output_width != static_cast<JDIMENSION>(stored.width) ||
+        info->output_height != static_cast<JDIMENSION>(stored.height) ||
         info->output_components != layout.components) {
         return Failure{"Decoder output of " + std::to_string(info->output_width) + " x " +
                        std::to_string(info->output_height) + " pixels with " +
@@ -108,16 +118,85 @@ Outcome ReadRows(TJpegDecompression& jpeg, const Layout& layout, TRasterBitmap& 
     return std::nullopt;
 }
 
+// Where the upright bitmap's pixels lie: pixel (x, y) at origin + y * rowStep
+// + x * pixelBytes, whichever way up the rows are stored.
+struct PixelGrid {
+    std::uint8_t* origin;
+    std::ptrdiff_t rowStep;
+    std::ptrdiff_t pixelBytes;
+
+    std::uint8_t* At(std::int32_t x, std::int32_t y) const { return origin + y * rowStep + x * pixelBytes; }
+};
+
+PixelGrid GridOf(TRasterBitmap& bitmap, const Layout& layout)
+{
+    std::uint8_t* const first = bitmap.ScanLine(0);
+    const std::ptrdiff_t rowStep = bitmap.Height() > 1 ? bitmap.ScanLine(1) - first : 0;
+    return {first, rowStep, layout.form == RowForm::GrayIndexes ? 1 : 3};
+}
+
+// The same as ReadRows for a picture seen turned: each stored row is decoded
+// into one row buffer (from the library's pool, so a fatal error leaks
+// nothing) and copied pixel by pixel to its upright place.
+Outcome ReadTurnedRows(TJpegDecompression& jpeg, const Layout& layout, TRasterBitmap& bitmap,
+                       Orientation orientation)
+{
+    j_decompress_ptr info = jpeg.Info();
+    const PixelGrid grid = GridOf(bitmap, layout);
+    const bool read = jpeg.Run([&] {
+        const auto common = reinterpret_cast<j_common_ptr>(info);
+        const JDIMENSION width = info->output_width;
+        const auto storedWidth = static_cast<std::int32_t>(width);
+        const auto storedHeight = static_cast<std::int32_t>(info->output_height);
+        const JDIMENSION pixelBytes = static_cast<JDIMENSION>(grid.pixelBytes);
+        JSAMPROW row = (*info->mem->alloc_sarray)(common, JPOOL_IMAGE, width * pixelBytes, 1)[0];
+        JSAMPROW cmykRow = nullptr;
+        if (layout.form == RowForm::Cmyk) {
+            cmykRow = (*info->mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1)[0];
+        }
+        while (info->output_scanline < info->output_height) {
+            const auto y = static_cast<std::int32_t>(info->output_scanline);
+            JSAMPROW samples = cmykRow ? cmykRow : row;
+            if (jpeg_read_scanlines(info, &samples, 1) != 1) {
+                break; // cannot happen with a source that never suspends
+            }
+            if (cmykRow) {
+                jpeg::CmykRowToBgr(cmykRow, row, width, info->saw_Adobe_marker);
+            }
+            const TurnedRow place = TurnRow(orientation, storedWidth, storedHeight, y);
+            std::uint8_t* target = grid.At(place.x, place.y);
+            const std::ptrdiff_t step = place.dx * grid.pixelBytes + place.dy * grid.rowStep;
+            const JSAMPLE* source = row;
+            if (grid.pixelBytes == 1) {
+                for (JDIMENSION x = 0; x < width; ++x, target += step) {
+                    *target = source[x];
+                }
+            } else {
+                for (JDIMENSION x = 0; x < width; ++x, source += 3, target += step) {
+                    target[0] = source[0];
+                    target[1] = source[1];
+                    target[2] = source[2];
+                }
+            }
+        }
+        jpeg_finish_decompress(info);
+    });
+    if (!read) {
+        return Failure{jpeg.Diagnostic()};
+    }
+    return std::nullopt;
+}
+
 struct Decoded {
     std::unique_ptr<TRasterBitmap> bitmap; // null when decoding failed before it was made
     std::string diagnostic;                // why decoding failed; empty when it went through
     std::string cutShort{};                // what the data lacked when it ended early
 };
 
-Decoded Decode(std::span<const std::uint8_t> data)
+Decoded Decode(std::span<const std::uint8_t> data, Orientation orientation)
 {
     TJpegDecompression jpeg;
-    if (Outcome failure = ReadHeader(jpeg, data)) {
+    if (Outcome failure = ReadHeader(jpeg, data, false)) {
         return {nullptr, std::move(failure->diagnostic)};
     }
     jpeg_decompress_struct& info = *jpeg.Info();
@@ -130,15 +209,17 @@ Decoded Decode(std::span<const std::uint8_t> data)
     if (Outcome failure = CheckSize(info)) {
         return {nullptr, std::move(failure->diagnostic)};
     }
-    auto bitmap = TRasterBitmap::CreateIndependentBitmap(static_cast<std::int32_t>(info.image_width),
-                                                         static_cast<std::int32_t>(info.image_height), layout->format);
+    const TurnedSize upright = TurnedSizeOf(orientation, static_cast<std::int32_t>(info.image_width),
+                                            static_cast<std::int32_t>(info.image_height));
+    auto bitmap = TRasterBitmap::CreateIndependentBitmap(upright.width, upright.height, layout->format);
     if (bitmap->IsEmpty()) {
         return {nullptr, bitmap->Diagnostic().empty() ? "No memory" : bitmap->Diagnostic()};
     }
-    Outcome failure = StartDecompress(jpeg, *layout, *bitmap);
+    Outcome failure = StartDecompress(jpeg, *layout, *bitmap, orientation);
     if (!failure) {
         CopyColorMap(info, *bitmap);
-        failure = ReadRows(jpeg, *layout, *bitmap);
+        failure = orientation == Orientation::AsStored ? ReadRows(jpeg, *layout, *bitmap)
+                                                       : ReadTurnedRows(jpeg, *layout, *bitmap, orientation);
     }
     return {std::move(bitmap), failure ? std::move(failure->diagnostic) : std::string(), jpeg.CutShort()};
 }
@@ -177,14 +258,17 @@ void TJpegReader::LoadFromStream(platform::TStream& stream)
     dataSize_ = static_cast<std::size_t>(std::max<std::int64_t>(stream.Read(data_.Data(), size), 0));
 
     TJpegDecompression jpeg;
-    if (Outcome failure = ReadHeader(jpeg, {data_.Data(), dataSize_})) {
+    if (Outcome failure = ReadHeader(jpeg, {data_.Data(), dataSize_}, true)) {
         data_ = {};
         dataSize_ = 0;
         diagnostic_ = std::move(failure->diagnostic);
         return;
     }
-    width_ = jpeg.Info()->image_width;
-    height_ = jpeg.Info()->image_height;
+    orientation_ = jpeg::OrientationOf(*jpeg.Info());
+    const TurnedSize upright = TurnedSizeOf(orientation_, static_cast<std::int32_t>(jpeg.Info()->image_width),
+                                            static_cast<std::int32_t>(jpeg.Info()->image_height));
+    width_ = static_cast<std::uint32_t>(upright.width);
+    height_ = static_cast<std::uint32_t>(upright.height);
 }
 
 TRasterBitmap* TJpegReader::DecodeBitmap()
@@ -196,7 +280,7 @@ TRasterBitmap* TJpegReader::DecodeBitmap()
         return nullptr;
     }
     decodeTried_ = true;
-    Decoded decoded = Decode({data_.Data(), dataSize_});
+    Decoded decoded = Decode({data_.Data(), dataSize_}, orientation_);
     bitmap_ = std::move(decoded.bitmap);
     diagnostic_ = std::move(decoded.diagnostic);
     cutShort_ = bitmap_ ? std::move(decoded.cutShort) : std::string();
@@ -222,6 +306,7 @@ void TJpegReader::Empty()
     dataSize_ = 0;
     width_ = 0;
     height_ = 0;
+    orientation_ = Orientation::AsStored;
     decodeTried_ = false;
     diagnostic_.clear();
     cutShort_.clear();

@@ -2,7 +2,10 @@
 // TJpegReader: a .jpg or .jpeg file into a TRasterBitmap, through libjpeg.
 // Loading keeps the whole file in memory and reads only its header; the
 // first DecodeBitmap decodes that copy once, and the reader keeps the result.
+// The bitmap is the picture upright: an EXIF orientation (a phone's portrait
+// photo is stored on its side) is applied while decoding.
 
+#include "picture/orientation.h"
 #include "picture/raster_bitmap.h"
 #include "platform/pixel_block.h"
 
@@ -41,7 +44,8 @@ public:
     std::unique_ptr<TRasterBitmap> TakeBitmap();
 
     bool IsEmpty() const { return width_ == 0 || height_ == 0; }
-    // The bitmap's size once decoded, otherwise the header's; 0 when empty.
+    // The bitmap's size once decoded, otherwise the header's turned upright
+    // (width and height exchanged for orientations 5 to 8); 0 when empty.
     std::uint32_t Width() const;
     std::uint32_t Height() const;
 
@@ -61,6 +65,7 @@ private:
     std::size_t dataSize_ = 0;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
+    Orientation orientation_ = Orientation::AsStored; // how the stored rows are seen upright
     std::unique_ptr<TRasterBitmap> bitmap_;
     bool decodeTried_ = false; // a load is decoded at most once, even when that fails
     std::string diagnostic_;

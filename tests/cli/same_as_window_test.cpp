@@ -201,4 +201,54 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
     }
 }
 
+// A JPEG seen turned (its EXIF orientation) is painted upright by the window;
+// the converter, sampling the stored rows it needs, gives the same bytes for
+// every orientation, fit and row form.
+TEST(CliSameAsWindow, TurnedJpegsGiveTheWindowsBytes)
+{
+    qvtest::TempFolder temp;
+    testsupport::JpegSpec colour;
+    colour.width = 40;
+    colour.height = 25;
+    testsupport::JpegSpec tallGray;
+    tallGray.width = 17;
+    tallGray.height = 300;
+    tallGray.kind = testsupport::JpegKind::Gray;
+    testsupport::JpegSpec wideProgressive;
+    wideProgressive.width = 333;
+    wideProgressive.height = 201;
+    wideProgressive.progressive = true;
+    testsupport::JpegSpec cmyk;
+    cmyk.width = 30;
+    cmyk.height = 50;
+    cmyk.kind = testsupport::JpegKind::Cmyk;
+    const struct {
+        const char* name;
+        testsupport::JpegSpec spec;
+        std::vector<int> sizes;
+    } pictures[] = {
+        {"colour", colour, {16, 37, 64}}, // fitted smaller, odd, and stretched larger
+        {"gray", tallGray, {24, 48}},     // every row decoded for the dithering
+        {"progressive", wideProgressive, {48, 128}},
+        {"cmyk", cmyk, {32}},
+    };
+    for (const auto& p : pictures) {
+        const testsupport::Bytes stored = testsupport::MakeJpeg(p.spec);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string picture = temp.WriteFile(std::string(p.name) + std::to_string(orientation) + ".jpg",
+                                                       testsupport::WithExifOrientation(stored, orientation));
+            for (const int size : p.sizes) {
+                SCOPED_TRACE(std::string(p.name) + " in orientation " + std::to_string(orientation) + " at " +
+                             std::to_string(size));
+                const std::vector<std::uint8_t> window = WindowIcon(picture, size, temp / "window.ico");
+                ASSERT_FALSE(window.empty()) << "the window's chain wrote nothing";
+                const std::string converted = temp / "converted.ico";
+                const auto run = clitest::RunConverter({"-s", std::to_string(size), "-o", converted, picture});
+                ASSERT_EQ(run.exitCode, 0) << run.err;
+                EXPECT_TRUE(qvtest::ReadFileBytes(converted) == window) << "the converter's icon differs from the window's";
+            }
+        }
+    }
+}
+
 } // namespace

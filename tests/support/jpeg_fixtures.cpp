@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -254,6 +255,43 @@ std::size_t FindFrame(const Bytes& jpeg)
     return WalkMarkers(jpeg, [](std::size_t, std::uint8_t code) {
         return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
     });
+}
+
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool motorola)
+{
+    Bytes tiff;
+    const auto put16 = [&](unsigned v) {
+        const std::uint8_t hi = static_cast<std::uint8_t>(v >> 8), lo = static_cast<std::uint8_t>(v);
+        tiff.insert(tiff.end(), motorola ? std::initializer_list<std::uint8_t>{hi, lo}
+                                         : std::initializer_list<std::uint8_t>{lo, hi});
+    };
+    const auto put32 = [&](unsigned v) {
+        if (motorola) {
+            put16(v >> 16);
+            put16(v & 0xFFFF);
+        } else {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        }
+    };
+    tiff.insert(tiff.end(), {'E', 'x', 'i', 'f', 0, 0});
+    tiff.insert(tiff.end(), motorola ? std::initializer_list<std::uint8_t>{'M', 'M'}
+                                     : std::initializer_list<std::uint8_t>{'I', 'I'});
+    put16(42);
+    put32(8); // IFD0 right after the header
+    put16(1); // one entry
+    put16(0x0112);
+    put16(3); // SHORT
+    put32(1);
+    put16(static_cast<unsigned>(orientation));
+    put16(0);
+    put32(0); // no next IFD
+    const std::size_t length = tiff.size() + 2;
+    Bytes result(jpeg.begin(), jpeg.begin() + 2);
+    result.insert(result.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    result.insert(result.end(), tiff.begin(), tiff.end());
+    result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
+    return result;
 }
 
 } // namespace testsupport

@@ -85,6 +85,11 @@ struct JpegDecode {
 // warnings are dropped.
 JpegDecode DecodeWithLibjpeg(const Bytes& jpeg, JpegOutput output);
 
+// The same JPEG file with an EXIF APP1 marker right after its start whose
+// only tag is the orientation `orientation` (1 to 8 as cameras write it;
+// anything else as given), in the big-endian byte order when `motorola`.
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool motorola = false);
+
 // Offset of the n-th (from 0) marker 0xFF `code` outside entropy-coded data, or npos.
 std::size_t FindMarker(const Bytes& jpeg, std::uint8_t code, int n = 0);
 // Offset of the first start-of-frame marker (any SOFn), or npos.
