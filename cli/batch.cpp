@@ -70,6 +70,15 @@ private:
     std::deque<std::pair<std::size_t, convert::ConversionResult>> finished_;
 };
 
+// What the converter says of one picture's icon: of the picture itself, and
+// of each size picture (-s N=FILE) under that picture's own name.
+struct IconNotes {
+    convert::PictureNotes picture;
+    std::vector<convert::SizePictureNotes> sizePictures;
+
+    bool Empty() const { return picture.Empty() && sizePictures.empty(); }
+};
+
 // A picture's name as the messages show it: an empty one as '', which would
 // otherwise leave nothing between the colons.
 std::string Shown(const std::string& picture)
@@ -87,14 +96,14 @@ convert::ConversionResult ClashFailure(const Options& options, const std::vector
 // Converts the picture numbered `index` and commits its icon; what the
 // converter says of the picture goes to `notes`.
 convert::ConversionResult ConvertOne(const Options& options, const std::vector<std::string>& icons, std::size_t index,
-                                     convert::PictureNotes& notes)
+                                     IconNotes& notes)
 {
     convert::PendingIcon pending = convert::WriteIcon(options.pictures[index], icons[index], options.sizes,
-                                                      !options.outputFolder.empty(), options.icon);
+                                                      !options.outputFolder.empty(), options.icon, options.sizePictures);
     if (!pending) {
         return platform::Failure{pending.Diagnostic()};
     }
-    notes = std::move(pending->notes);
+    notes = {std::move(pending->notes), std::move(pending->sizePictureNotes)};
     platform::TAtomicFileStream& file = *pending->file;
     return convert::CommittedIcon(icons[index],
                                   file.Commit() ? platform::Outcome{} : platform::Failure{file.Diagnostic()});
@@ -103,7 +112,7 @@ convert::ConversionResult ConvertOne(const Options& options, const std::vector<s
 // Converts and commits every picture on this thread, one after another.
 template <typename Report>
 void ConvertOnThisThread(const Options& options, const std::vector<std::string>& icons,
-                         const std::vector<std::optional<std::size_t>>& clashes, std::vector<convert::PictureNotes>& notes,
+                         const std::vector<std::optional<std::size_t>>& clashes, std::vector<IconNotes>& notes,
                          MessageSink& messages, const Report& report)
 {
     const std::size_t total = options.pictures.size();
@@ -128,7 +137,7 @@ void ConvertOnThisThread(const Options& options, const std::vector<std::string>&
 // that converts it, and read here only once that picture is reported.
 template <typename Report>
 bool ConvertInParallel(const Options& options, const std::vector<std::string>& icons,
-                       const std::vector<std::optional<std::size_t>>& clashes, std::vector<convert::PictureNotes>& notes,
+                       const std::vector<std::optional<std::size_t>>& clashes, std::vector<IconNotes>& notes,
                        MessageSink& messages, const Report& report)
 {
     const std::size_t total = options.pictures.size();
@@ -156,10 +165,11 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
                 finished.Put(i, ClashFailure(options, icons, *clashes[i], i));
                 continue;
             }
-            convert::PendingIcon pending =
-                convert::WriteIcon(options.pictures[i], icons[i], options.sizes, !options.outputFolder.empty(), options.icon);
+            convert::PendingIcon pending = convert::WriteIcon(options.pictures[i], icons[i], options.sizes,
+                                                              !options.outputFolder.empty(), options.icon,
+                                                              options.sizePictures);
             if (pending) {
-                notes[i] = std::move(pending->notes);
+                notes[i] = {std::move(pending->notes), std::move(pending->sizePictureNotes)};
                 committer->Submit(i, icons[i], std::move(pending->file));
             } else {
                 finished.Put(i, platform::Failure{pending.Diagnostic()});
@@ -196,13 +206,13 @@ bool ConvertInParallel(const Options& options, const std::vector<std::string>& i
 // The icon of the one picture of -o -, written to `output`; the bytes written
 // are kept in `written` for the sheet, what the converter says of the picture in `notes`.
 convert::ConversionResult ConvertToStandardOutput(const Options& options, int output,
-                                                  std::vector<std::uint8_t>& written, convert::PictureNotes& notes)
+                                                  std::vector<std::uint8_t>& written, IconNotes& notes)
 {
-    auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon);
+    auto icon = convert::IconBytes(options.pictures.front(), options.sizes, options.icon, options.sizePictures);
     if (!icon) {
         return platform::Failure{icon.Diagnostic()};
     }
-    notes = std::move(icon->notes);
+    notes = {std::move(icon->notes), std::move(icon->sizePictureNotes)};
     if (const platform::Outcome failed = WriteAll(output, std::as_bytes(std::span(icon->bytes)))) {
         return platform::Failure{platform::Explained("cannot write the icon to standard output", failed->diagnostic)};
     }
@@ -210,13 +220,19 @@ convert::ConversionResult ConvertToStandardOutput(const Options& options, int ou
     return std::nullopt;
 }
 
-// Why the sheet must not be written where it is asked for: over the picture
-// or its icon, which the run reads or makes.
+// Why the sheet must not be written where it is asked for: over the picture,
+// a size picture or the icon, which the run reads or makes.
 platform::Outcome SheetClash(const Options& options, const std::string& icon)
 {
     const std::string& sheet = options.sheetFile;
     if (convert::WouldReplace(options.pictures.front(), sheet)) {
         return platform::Failure{"cannot write " + sheet + ": it would replace the picture itself"};
+    }
+    for (const convert::SizePicture& given : options.sizePictures) {
+        if (convert::WouldReplace(given.picture, sheet)) {
+            return platform::Failure{"cannot write " + sheet + ": it would replace the picture of size " +
+                                     std::to_string(given.size)};
+        }
     }
     if (!options.ToStandardOutput() && convert::WouldReplace(icon, sheet)) {
         return platform::Failure{"cannot write " + sheet + ": it would replace the icon"};
@@ -241,11 +257,16 @@ int ConvertPictures(const Options& options, MessageSink messages, int standardOu
     // What the converter says of each picture (its data ended early, its
     // colour profile could not be used): said even with -q, which quiets the
     // progress and the summary, not what is wrong with a picture.
-    std::vector<convert::PictureNotes> notes(total);
+    std::vector<IconNotes> notes(total);
     std::size_t failed = 0;
     const auto report = [&](std::size_t index, const convert::ConversionResult& failure) {
-        for (const std::string& line : notes[index].Lines()) {
+        for (const std::string& line : notes[index].picture.Lines()) {
             messages.out << kProgramName << ": " << Shown(options.pictures[index]) << ": " << line << '\n';
+        }
+        for (const convert::SizePictureNotes& sizePicture : notes[index].sizePictures) {
+            for (const std::string& line : sizePicture.notes.Lines()) {
+                messages.out << kProgramName << ": " << Shown(sizePicture.picture) << ": " << line << '\n';
+            }
         }
         if (failure) {
             ++failed;

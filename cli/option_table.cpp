@@ -7,9 +7,12 @@ namespace cli {
 namespace {
 
 constexpr OptionDeclaration kOptions[] = {
-    {'s', "size", "N", Given::AnyTimes,
+    {'s', "size", "N[=FILE]", Given::AnyTimes,
      "icon size in pixels, 1 to 256 (default 32); repeat it\n"
-     "to put several sizes into one icon file, in that order",
+     "to put several sizes into one icon file, in that order;\n"
+     "with =FILE that size's image is made of the picture\n"
+     "FILE instead, fitted alike, in FILE's own default way\n"
+     "(only with one PICTURE)",
      ReadSize},
     {'b', "background", "B", Given::Once,
      "white (the window's way) or none (the picture's own\n"

@@ -114,14 +114,24 @@ constexpr Word<convert::Filter> kFilters[] = {
 
 } // namespace
 
-Outcome ReadSize(std::string_view, std::string_view value, Options& options)
+// "N", or "N=FILE": size N's image taken from the picture FILE.
+Outcome ReadSize(std::string_view name, std::string_view value, Options& options)
 {
-    const std::optional<int> size = ParseCount(value, kMaxIconSize);
+    const std::size_t equals = value.find('=');
+    const std::string_view number = value.substr(0, equals);
+    const std::optional<int> size = ParseCount(number, kMaxIconSize);
     if (!size) {
-        return Failure{"icon size must be a whole number " + CountRange(kMaxIconSize, value)};
+        return Failure{"icon size must be a whole number " + CountRange(kMaxIconSize, number)};
     }
     if (std::find(options.sizes.begin(), options.sizes.end(), *size) != options.sizes.end()) {
         return Failure{"icon size " + std::to_string(*size) + " is given twice"};
+    }
+    if (equals != std::string_view::npos) {
+        const std::string_view picture = value.substr(equals + 1);
+        if (picture.empty()) {
+            return Failure{std::string(name) + " " + std::string(value) + " names no picture after '='"};
+        }
+        options.sizePictures.push_back({*size, std::string(picture)});
     }
     options.sizes.push_back(*size);
     return std::nullopt;
@@ -247,6 +257,9 @@ Outcome CheckCombinations(Options& options)
     }
     if (!options.outputFile.empty() && options.pictures.size() > 1) {
         return Failure{"-o (--output) takes one picture only; use -d (--output-dir) for several"};
+    }
+    if (!options.sizePictures.empty() && options.pictures.size() > 1) {
+        return Failure{"-s (--size) N=FILE takes one picture only: FILE gives size N of that picture's icon"};
     }
     if (options.sizes.empty()) {
         options.sizes.push_back(kDefaultIconSize);

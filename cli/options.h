@@ -3,6 +3,7 @@
 // pictures in any order, "--" ends the options, long options may be shortened
 // while they stay unambiguous and take their value after "=" or as the next argument.
 
+#include "convert/convert_picture.h"
 #include "convert/icon_images.h"
 #include "platform/result.h"
 
@@ -13,7 +14,7 @@
 namespace cli {
 
 inline constexpr std::string_view kProgramName = "qvtarvel-convert";
-inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area|lanczos|mitchell] [--linear] [--trim] [--white-tolerance N] [--no-color-management] [--png | --bmp] [--sheet FILE.png] [-j N] [-q] PICTURE...\n";
+inline constexpr std::string_view kUsageLine = "usage: qvtarvel-convert [-s N[=FILE]]... [-o FILE | -d DIR] [-b white|none] [-f nearest|area|lanczos|mitchell] [--linear] [--trim] [--white-tolerance N] [--no-color-management] [--png | --bmp] [--sheet FILE.png] [-j N] [-q] PICTURE...\n";
 // The -o name that sends the icon to standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
 inline constexpr int kDefaultIconSize = 32;
@@ -30,6 +31,8 @@ struct Options {
     Action action = Action::Convert;
     // Icon sizes in the order given, no two equal; {kDefaultIconSize} when none was given.
     std::vector<int> sizes;
+    // -s N=FILE: the sizes whose image comes from a picture of its own (only with one picture), in the order given.
+    std::vector<convert::SizePicture> sizePictures;
     std::string outputFile;   // -o: the one icon file, or kStandardOutputName; empty when not given
     std::string outputFolder; // -d: the folder for every icon; empty when not given
     bool quiet = false;

@@ -5,7 +5,9 @@
 #include "picture/picture_loader.h"
 #include "platform/diagnostic.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -61,8 +63,71 @@ fs::path Normalised(const std::string& path)
     return (error ? fs::path(path) : absolute).lexically_normal();
 }
 
+// The picture that gives `size` its image instead of the main one; null for none.
+const SizePicture* SizePictureFor(std::span<const SizePicture> sizePictures, int size)
+{
+    const auto found =
+        std::find_if(sizePictures.begin(), sizePictures.end(), [size](const SizePicture& p) { return p.size == size; });
+    return found == sizePictures.end() ? nullptr : &*found;
+}
+
+// How a size picture is named in a reason that follows the main picture's name.
+std::string SizePictureName(const SizePicture& given)
+{
+    return "its " + std::to_string(given.size) + "-pixel picture " + (given.picture.empty() ? "''" : given.picture);
+}
+
+// The entries of every size in the order of `sizes`, with what is said of each picture.
+struct MadeIcon {
+    std::vector<IconEntry> entries;
+    PictureNotes notes;
+    std::vector<SizePictureNotes> sizePictureNotes;
+};
+
+// The main picture is read once for the sizes it gives, each size picture
+// for its own size alone, exactly as when it is converted by itself at that
+// size: so each picture is made in the way its own default rule chooses.
+platform::Expected<MadeIcon> MakeIcon(const std::string& picture, std::span<const int> sizes,
+                                      std::span<const SizePicture> sizePictures, const convert::IconOptions& options)
+{
+    std::vector<int> ownSizes;
+    std::copy_if(sizes.begin(), sizes.end(), std::back_inserter(ownSizes),
+                 [&](int size) { return SizePictureFor(sizePictures, size) == nullptr; });
+    MadeIcon icon;
+    std::vector<IconEntry> own;
+    if (!ownSizes.empty()) {
+        platform::Expected<PictureIcon> made = MakePictureIcon(picture, ownSizes, options);
+        if (!made) {
+            return platform::Failure{made.Diagnostic()};
+        }
+        own = std::move(made->entries);
+        icon.notes = std::move(made->notes);
+    }
+    std::size_t nextOwn = 0;
+    for (const int size : sizes) {
+        const SizePicture* const given = SizePictureFor(sizePictures, size);
+        if (given == nullptr) {
+            icon.entries.push_back(std::move(own[nextOwn++]));
+            continue;
+        }
+        if (const std::optional<std::string> problem = PictureProblem(given->picture)) {
+            return platform::Failure{platform::Explained(SizePictureName(*given), *problem)};
+        }
+        const int oneSize[] = {size};
+        platform::Expected<PictureIcon> made = MakePictureIcon(given->picture, oneSize, options);
+        if (!made) {
+            return platform::Failure{platform::Explained(SizePictureName(*given), made.Diagnostic())};
+        }
+        icon.entries.push_back(std::move(made->entries.front()));
+        if (!made->notes.Empty()) {
+            icon.sizePictureNotes.push_back({given->picture, std::move(made->notes)});
+        }
+    }
+    return icon;
+}
+
 PendingIcon Write(const std::string& picture, const std::string& icon, std::span<const int> sizes, bool makeFolder,
-                  const convert::IconOptions& options)
+                  const convert::IconOptions& options, std::span<const SizePicture> sizePictures)
 {
     if (std::optional<std::string> problem = PictureProblem(picture)) {
         return platform::Failure{std::move(*problem)};
@@ -74,8 +139,14 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     if (WouldReplace(picture, icon)) {
         return platform::Failure{"its icon " + icon + " would replace the picture itself; choose another output"};
     }
+    for (const SizePicture& given : sizePictures) {
+        if (WouldReplace(given.picture, icon)) {
+            return platform::Failure{"its icon " + icon + " would replace " + SizePictureName(given) +
+                                     "; choose another output"};
+        }
+    }
 
-    platform::Expected<PictureIcon> made = MakePictureIcon(picture, sizes, options);
+    platform::Expected<MadeIcon> made = MakeIcon(picture, sizes, sizePictures, options);
     if (!made) {
         return platform::Failure{made.Diagnostic()};
     }
@@ -95,7 +166,7 @@ PendingIcon Write(const std::string& picture, const std::string& icon, std::span
     if (const platform::Outcome failed = convert::WriteIconEntries(made->entries, *file)) {
         return CannotWrite(icon, failed->diagnostic);
     }
-    return WrittenIcon{std::move(file), std::move(made->notes)};
+    return WrittenIcon{std::move(file), std::move(made->notes), std::move(made->sizePictureNotes)};
 }
 
 } // namespace
@@ -110,25 +181,26 @@ bool WouldReplace(const std::string& picture, const std::string& icon)
 }
 
 PendingIcon WriteIcon(const std::string& picture, const std::string& icon, std::span<const int> sizes,
-                      bool makeFolder, const convert::IconOptions& options)
+                      bool makeFolder, const convert::IconOptions& options, std::span<const SizePicture> sizePictures)
 {
     // The one place where running out of memory ends a picture, whichever
     // step it hit: everything the picture held is freed on the way here.
     try {
-        return Write(picture, icon, sizes, makeFolder, options);
+        return Write(picture, icon, sizes, makeFolder, options, sizePictures);
     } catch (const std::bad_alloc&) {
         return platform::Failure{"not enough memory to convert it"};
     }
 }
 
 platform::Expected<IconInMemory> IconBytes(const std::string& picture, std::span<const int> sizes,
-                                           const convert::IconOptions& options)
+                                           const convert::IconOptions& options,
+                                           std::span<const SizePicture> sizePictures)
 {
     try {
         if (std::optional<std::string> problem = PictureProblem(picture)) {
             return platform::Failure{std::move(*problem)};
         }
-        platform::Expected<PictureIcon> made = MakePictureIcon(picture, sizes, options);
+        platform::Expected<MadeIcon> made = MakeIcon(picture, sizes, sizePictures, options);
         if (!made) {
             return platform::Failure{made.Diagnostic()};
         }
@@ -136,7 +208,7 @@ platform::Expected<IconInMemory> IconBytes(const std::string& picture, std::span
         if (const platform::Outcome failed = icon::WriteIcoFile(icon, made->entries)) {
             return *failed;
         }
-        return IconInMemory{icon.Bytes(), std::move(made->notes)};
+        return IconInMemory{icon.Bytes(), std::move(made->notes), std::move(made->sizePictureNotes)};
     } catch (const std::bad_alloc&) {
         return platform::Failure{"not enough memory to convert it"};
     }

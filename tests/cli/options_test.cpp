@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +67,35 @@ TEST(CliOptions, ValidCommandLines)
         EXPECT_EQ(o.quiet, c.quiet);
         EXPECT_EQ(o.pictures, c.pictures);
         EXPECT_EQ(o.jobs, c.jobs);
+    }
+}
+
+// -s N=FILE: the size stands among the others in the order given, its
+// picture named after the first '=' (the name itself may hold one).
+TEST(CliOptions, SizePictures)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<int> sizes;
+        std::vector<std::pair<int, std::string>> sizePictures;
+    } cases[] = {
+        {{"-s", "16=small16.png", "-s", "32", "-s", "48", "-o", "app.ico", "logo.png"},
+         {16, 32, 48},
+         {{16, "small16.png"}}},
+        {{"-s", "48", "--size=24=a b.jpg", "-s16=x=y.png", "logo.png"}, {48, 24, 16}, {{24, "a b.jpg"}, {16, "x=y.png"}}},
+        {{"-d", "icons", "-s", "256=big.svg", "logo.png"}, {256}, {{256, "big.svg"}}},
+        {{"-s", "016=-", "logo.png"}, {16}, {{16, "-"}}},
+    };
+    for (const auto& c : cases) {
+        const platform::Expected<Options> parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.Diagnostic();
+        EXPECT_EQ(parsed->sizes, c.sizes);
+        std::vector<std::pair<int, std::string>> sizePictures;
+        for (const convert::SizePicture& p : parsed->sizePictures) {
+            sizePictures.emplace_back(p.size, p.picture);
+        }
+        EXPECT_EQ(sizePictures, c.sizePictures);
+        EXPECT_EQ(parsed->pictures, std::vector<std::string>{"logo.png"});
     }
 }
 
@@ -225,6 +255,16 @@ TEST(CliOptions, UsageErrors)
         {"white tolerance not a number", {"--white-tolerance", "x", "a.bmp"}, "from 0 to 255, not 'x'"},
         {"white tolerance without value", {"a.bmp", "--white-tolerance"}, "--white-tolerance"},
         {"--trim with a value", {"--trim=yes", "a.bmp"}, "--trim takes no value"},
+        {"a size picture with two pictures", {"-s", "16=x.png", "a.bmp", "b.bmp"},
+         "-s (--size) N=FILE takes one picture only"},
+        {"a size picture with two pictures and -d", {"-d", "icons", "a.bmp", "--size=16=x.png", "b.bmp"},
+         "-s (--size) N=FILE takes one picture only"},
+        {"a size picture's size given again", {"-s", "16=x.png", "-s", "16", "a.bmp"}, "16 is given twice"},
+        {"a size given again with a picture", {"-s", "16", "-s", "16=x.png", "a.bmp"}, "16 is given twice"},
+        {"two pictures for one size", {"-s", "16=x.png", "-s16=y.png", "a.bmp"}, "16 is given twice"},
+        {"a size picture without its name", {"-s", "16=", "a.bmp"}, "-s (--size) 16= names no picture"},
+        {"a size picture of size 0", {"--size=0=x.png", "a.bmp"}, "from 1 to 256, not '0'"},
+        {"a size picture without a size", {"-s", "=x.png", "a.bmp"}, "from 1 to 256, not ''"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,8 +353,9 @@ TEST(CliHelp, ListsEachOptionInTwoColumns)
 {
     const std::string help(cli::HelpText());
     for (const char* lines : {
-             "\n  -s, --size N          icon size in pixels, 1 to 256 (default 32); repeat it\n"
-             "                          to put several sizes into one icon file, in that order\n",
+             "\n  -s, --size N[=FILE]   icon size in pixels, 1 to 256 (default 32); repeat it\n"
+             "                          to put several sizes into one icon file, in that order;\n"
+             "                          with =FILE that size's image is made of the picture\n",
              "\n      --png             store every image PNG-compressed\n",
              "\n  -d, --output-dir DIR  write every icon into DIR as NAME.ico, creating DIR\n",
              "\n  -V, --version         show the version and exit\n\nWithout -o or -d",
