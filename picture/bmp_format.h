@@ -5,6 +5,7 @@
 // (see platform/gdi_types.h). The 40-byte info header and the colour entries
 // are platform::BITMAPINFOHEADER and platform::RGBQUAD.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace picture {
@@ -24,6 +25,15 @@ inline constexpr int kBmpV5HeaderSize = 124;
 
 // Compressions beyond platform::BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS.
 inline constexpr std::uint32_t kBmpAlphaBitFields = 6;
+
+// Where a 124-byte header says its colour space is (counted from the start of
+// the info header), and the two colour spaces that name a profile: one stored
+// in the file, at the header's profile offset, and one in a file elsewhere.
+inline constexpr std::size_t kBmpV5ColourSpaceTypeAt = 56;
+inline constexpr std::size_t kBmpV5ProfileDataAt = 112;
+inline constexpr std::size_t kBmpV5ProfileSizeAt = 116;
+inline constexpr std::uint32_t kBmpProfileEmbedded = 0x4D424544; // 'MBED'
+inline constexpr std::uint32_t kBmpProfileLinked = 0x4C494E4B;   // 'LINK'
 
 #pragma pack(push, 1)
 struct BmpFileHeader {

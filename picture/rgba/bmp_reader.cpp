@@ -7,6 +7,7 @@
 #include "picture/rgba/file_bytes.h"
 
 #include <string>
+#include <vector>
 
 namespace picture {
 
@@ -49,6 +50,24 @@ std::size_t ColourTableAt(const BmpInfo& info)
         at += 16;
     }
     return at;
+}
+
+// The ICC profile a 124-byte header says is stored in the file, when it lies
+// wholly inside it; else none, and the picture is seen as stored. A linked
+// profile names a file on the writer's machine: it is never opened.
+std::vector<std::uint8_t> EmbeddedProfileOf(const ByteReader& bytes, std::size_t headerAt, std::uint32_t headerSize)
+{
+    if (headerSize != kBmpV5HeaderSize ||
+        bytes.ZeroFilled<std::uint32_t>(headerAt + kBmpV5ColourSpaceTypeAt) != kBmpProfileEmbedded) {
+        return {};
+    }
+    const std::size_t offset = bytes.ZeroFilled<std::uint32_t>(headerAt + kBmpV5ProfileDataAt);
+    const std::size_t size = bytes.ZeroFilled<std::uint32_t>(headerAt + kBmpV5ProfileSizeAt);
+    const auto profile = bytes.Slice(headerAt + offset, size, "");
+    if (size == 0 || !profile) {
+        return {};
+    }
+    return {profile->begin(), profile->end()};
 }
 
 } // namespace
@@ -95,6 +114,7 @@ Expected<RgbaImage> ReadRgbaBmp(std::span<const std::uint8_t> stored)
     if (layout.masks.alpha != 0) {
         OpaqueWhenAllAlphaZero(image);
     }
+    image.facts.iccProfile = EmbeddedProfileOf(bytes, kBmpFileHeaderSize, header->form.length);
     return image;
 }
 

@@ -9,6 +9,9 @@
 // as the writers that leave the alpha byte unused intend. The pixels an RLE
 // stream skips are transparent; pixel data cut short keeps the rows it has,
 // and the image's cutShort says how many it lacks.
+//
+// A 124-byte header's embedded ICC profile goes into the image's facts when it
+// lies wholly inside the file; a linked one, naming a file, is never opened.
 
 #include "picture/read_step.h"
 #include "picture/rgba/rgba_image.h"
