@@ -2,7 +2,8 @@
 // other programs. Each file's frame header decides what the picture loader
 // must give (a bitmap of the header's size and format, or none), and the
 // pixels are compared with djpeg, libjpeg's own command-line decoder, run with
-// the reader's parameters.
+// the reader's parameters. A file whose EXIF orientation says it is seen
+// turned must load upright: its size and djpeg's pixels turned as the tag says.
 
 #include "picture/picture_loader.h"
 #include "picture/raster_bitmap.h"
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +41,57 @@ struct Expectation {
     int height = 0;
     int components = 0;
     bool adobe = false; // Adobe's APP14 marker: CMYK samples are stored inverted
+    int orientation = 1; // the EXIF tag's value; 5 to 8 exchange width and height
 };
+
+// The orientation tag of IFD0 in the first EXIF APP1 marker, read here from
+// the bytes as the TIFF layout defines them; 1 when there is none or it is
+// not 1 to 8.
+int ExifOrientationOf(const Bytes& file)
+{
+    const std::size_t app1 = testsupport::FindMarker(file, 0xE1);
+    if (app1 == Bytes::size_type(-1) || app1 + 4 > file.size())
+        return 1;
+    const std::size_t end = std::min(file.size(), app1 + 2 + (file[app1 + 2] << 8 | file[app1 + 3]));
+    const std::size_t tiff = app1 + 10; // after the length and "Exif\0\0"
+    if (tiff + 8 > end || !std::equal(file.begin() + app1 + 4, file.begin() + app1 + 8, "Exif"))
+        return 1;
+    const bool big = file[tiff] == 'M';
+    auto read = [&](std::size_t at, int bytes) -> std::uint32_t {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= std::uint32_t{file[at + (big ? bytes - 1 - i : i)]} << (8 * i);
+        return v;
+    };
+    const std::size_t ifd = tiff + read(tiff + 4, 4);
+    if (ifd + 2 > end)
+        return 1;
+    const std::uint32_t entries = read(ifd, 2);
+    for (std::uint32_t i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= end; ++i) {
+        const std::size_t entry = ifd + 2 + 12 * i;
+        if (read(entry, 2) == 0x0112) {
+            const std::uint32_t value = read(entry + 8, 2);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+    }
+    return 1;
+}
+
+// The stored pixel shown at (x, y) of the upright picture, for a stored
+// picture of w x h, as the EXIF orientation values are defined.
+std::pair<int, int> StoredPixel(int orientation, int w, int h, int x, int y)
+{
+    switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
 
 bool HasAdobeMarker(const Bytes& file)
 {
@@ -71,6 +123,7 @@ Expectation Classify(const Bytes& file)
     e.width = file[frame + 7] << 8 | file[frame + 8];
     e.components = file[frame + 9];
     e.adobe = HasAdobeMarker(file);
+    e.orientation = ExifOrientationOf(file);
     // Huffman or arithmetic, sequential or progressive: SOF0-2 and SOF9-10.
     if (type != 0xC0 && type != 0xC1 && type != 0xC2 && type != 0xC9 && type != 0xCA)
         return fails("a lossless or hierarchical frame, which libjpeg does not decode");
@@ -160,10 +213,11 @@ std::string ComparePixels(picture::TRasterBitmap& bitmap, const Expectation& exp
     const platform::RGBQUAD* table = bitmap.Header()->bmiColors;
     int wrong = 0;
     std::ostringstream first;
-    for (int y = 0; y < pnm.height; ++y) {
+    for (int y = 0; y < bitmap.Height(); ++y) {
         const std::uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < pnm.width; ++x) {
-            const std::uint8_t* want = &pnm.samples[(static_cast<std::size_t>(y) * pnm.width + x) * pnm.channels];
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const auto [sx, sy] = StoredPixel(expected.orientation, pnm.width, pnm.height, x, y);
+            const std::uint8_t* want = &pnm.samples[(static_cast<std::size_t>(sy) * pnm.width + sx) * pnm.channels];
             bool same;
             if (gray) {
                 const platform::RGBQUAD& entry = table[row[x]];
@@ -204,14 +258,17 @@ TEST_P(JpegConformance, LoadsAsItsFrameHeaderSays)
     } else {
         picture::TRasterBitmap& bitmap = *load.Bitmap;
         EXPECT_EQ(load.Diagnostic, "") << "no fatal error expected";
-        EXPECT_EQ(bitmap.Width(), expected.width);
-        EXPECT_EQ(bitmap.Height(), expected.height);
+        const bool swaps = expected.orientation >= 5;
+        const int uprightWidth = swaps ? expected.height : expected.width;
+        const int uprightHeight = swaps ? expected.width : expected.height;
+        EXPECT_EQ(bitmap.Width(), uprightWidth);
+        EXPECT_EQ(bitmap.Height(), uprightHeight);
         const picture::TRasterFormat format = expected.components == 1 ? picture::rf8Bit : picture::rf24Bit;
         EXPECT_EQ(bitmap.GetPixelFormat(), format);
         outcome = std::string(format == picture::rf8Bit ? "rf8Bit " : "rf24Bit ") + std::to_string(bitmap.Width()) +
                   " x " + std::to_string(bitmap.Height()) + ", " + std::to_string(expected.components) +
-                  " component(s)";
-        if (bitmap.Width() == expected.width && bitmap.Height() == expected.height && bitmap.GetPixelFormat() == format)
+                  " component(s)" + (expected.orientation != 1 ? ", orientation " + std::to_string(expected.orientation) : "");
+        if (bitmap.Width() == uprightWidth && bitmap.Height() == uprightHeight && bitmap.GetPixelFormat() == format)
             outcome += ", " + ComparePixels(bitmap, expected, path);
     }
     qvtest::PrintOutcome("jpeg/" + GetParam(), outcome);
