@@ -78,6 +78,11 @@ complete_words -q ""
 expect "picture argument" "B.JPG K.SVGZ M.WEBP a.bmp c.pcx d.jpeg e.ico f.jpe g.png h.gif i.jfif j.svg n.tif o.tiff out pics "
 complete_words -s 16 a
 expect "picture argument after -s N" "a.bmp "
+# -s N=FILE: a picture after the "=", in both forms.
+complete_words -s 16=a
+expect "-s 16=a" "a.bmp "
+complete_words --size=24=n
+expect "--size=24=n" "n.tif "
 complete_words -o ""
 expect "-o" "- e.ico out pics "
 complete_words --output -
