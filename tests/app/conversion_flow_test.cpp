@@ -5,6 +5,8 @@
 #include "tests/icon/ico_bytes.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/pil_icon_reference.h"
 #include "tests/support/icon_alpha_check.h"
 #include "tests/support/public_testdata.h"
 #include "tests/support/temp_folder.h"
@@ -226,6 +228,56 @@ TEST_F(ConversionFlow, TheConverterWritesTheSameBytesAsTheWindow)
         const auto saved = qvtest::ReadFileBytes(folder / ("window/" + fs::path(c.picture).stem().string() + ".ico"));
         EXPECT_FALSE(saved.empty()) << c.picture;
         EXPECT_EQ(saved, qvtest::ReadFileBytes(converted)) << c.picture;
+    }
+}
+
+// A phone's portrait photo: stored landscape, its EXIF orientation 6 saying
+// it is seen turned a quarter clockwise. The saved icon, read back by Pillow,
+// is the picture upright (each quadrant's colour where Pillow's exif_transpose
+// puts it), fitted as a portrait: the transparent bands left and right.
+TEST_F(ConversionFlow, APhonesPortraitPhotoIsSavedUpright)
+{
+    // Stored 64 x 40 in four quadrants of one colour each, none of them white.
+    const std::uint32_t quadrant[2][2] = {{0x0000E0u, 0x00C000u}, {0xE00000u, 0x00C8F0u}};
+    const testsupport::Bytes stored = testsupport::MakeFaithfulJpeg(64, 40, [&](int x, int y, int c) {
+        return static_cast<std::uint8_t>(quadrant[y / 20][x / 32] >> (8 * c));
+    });
+    const std::string path = folder / "portrait.jpg";
+    guitest::WriteBytes(path, testsupport::WithExifOrientation(stored, 6));
+    const qvtest::PilImage upright = qvtest::RunPilScript("pil_upright_reference.py", {path}, 3);
+    if (upright.status == qvtest::PilImage::Status::Unavailable)
+        GTEST_SKIP() << "needs /usr/bin/python3 with PIL (python3-pil): " << upright.message;
+    ASSERT_EQ(upright.status, qvtest::PilImage::Status::Decoded) << upright.message;
+    ASSERT_EQ(std::pair(upright.width, upright.height), std::pair(40, 64));
+
+    Drop({path});
+    EXPECT_EQ(scheme->PreviewImage->Picture().Width(), 40);
+    ChooseSize("48");
+    ASSERT_TRUE(guitest::RunUntil([this] { return CaptureOf(48); }));
+    SetText(*scheme->FolderEdit, folder.path().string());
+    Click(*scheme->SaveButton);
+
+    const fs::path saved = folder / "portrait.ico";
+    const std::vector<std::uint8_t> bytes = qvtest::ReadFileBytes(saved);
+    ASSERT_GE(bytes.size(), 22u);
+    const std::uint32_t offset = bytes[18] | bytes[19] << 8 | bytes[20] << 16 | static_cast<std::uint32_t>(bytes[21]) << 24;
+    const qvtest::PilIconImage icon = qvtest::DecodeIconImageWithPil(saved, offset);
+    ASSERT_EQ(icon.status, qvtest::PilImage::Status::Decoded) << icon.message;
+    ASSERT_EQ(std::pair(icon.width, icon.height), std::pair(48, 48));
+
+    // 40 x 64 fitted into 48: all 48 rows, the 30 columns from 9 on.
+    for (int y = 0; y < 48; ++y) {
+        EXPECT_EQ(icon.AlphaAt(4, y), 0) << "left band, row " << y;
+        EXPECT_EQ(icon.AlphaAt(43, y), 0) << "right band, row " << y;
+        EXPECT_EQ(icon.AlphaAt(24, y), 255) << "middle column, row " << y;
+    }
+    for (const auto& [qx, qy] : {std::pair(0, 0), std::pair(1, 0), std::pair(0, 1), std::pair(1, 1)}) {
+        SCOPED_TRACE("upright quadrant " + std::to_string(qx) + ", " + std::to_string(qy));
+        const std::uint32_t want = upright.ColorAt(10 + 20 * qx, 16 + 32 * qy);
+        const std::uint32_t got = icon.ColorAt(9 + 7 + 15 * qx, 12 + 24 * qy);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(want >> shift & 0xFF), 2)
+                << std::hex << got << " against Pillow's " << want;
     }
 }
 
