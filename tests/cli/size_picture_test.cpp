@@ -286,6 +286,29 @@ TEST_F(SizePictures, OneThatCannotBeReadFailsTheIconAndWritesNothing)
     }
 }
 
+// The run reads the size picture: neither the icon nor the sheet may replace it.
+TEST_F(SizePictures, NeitherTheIconNorTheSheetReplacesIt)
+{
+    const std::string iconAsPicture = folder.WriteFile("small.ico", IconWith(folder, {"-s", "16", small16}));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"-o", iconAsPicture, "-s", "16=" + iconAsPicture, "-s", "32", logo},
+         "qvtarvel-convert: " + logo + ": its icon " + iconAsPicture + " would replace its 16-pixel picture " +
+             iconAsPicture + "; choose another output"},
+        {{"-o", folder / "app.ico", "--sheet", small16, "-s", "16=" + small16, "-s", "32", logo},
+         "qvtarvel-convert: cannot write " + small16 + ": it would replace the picture of size 16"},
+    };
+    for (const auto& c : cases) {
+        const auto before = folder.Snapshot();
+        const clitest::ProgramRun run = clitest::RunConverter(Joined({"-q"}, c.arguments));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(clitest::Lines(run.err).at(0), c.message);
+        EXPECT_EQ(folder.Snapshot(), before);
+    }
+}
+
 // Parsing refuses a size picture beside a second picture (exit status 2), before anything is read or written.
 TEST_F(SizePictures, TakesOnePictureOnly)
 {
