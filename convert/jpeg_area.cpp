@@ -1,18 +1,16 @@
 #include "convert/jpeg_area.h"
 
+#include "convert/jpeg_rows.h"
 #include "convert/row_scalers.h"
-#include "picture/jpeg_decoding.h"
-#include "platform/diagnostic.h"
+#include "picture/orientation.h"
 
-#include <string>
+#include <utility>
 
 namespace convert {
 
 namespace {
 
-using platform::Failure;
-using picture::jpeg::RowForm;
-using picture::jpeg::TJpegDecompression;
+using picture::RgbaImage;
 
 std::int64_t ScaledSide(std::int64_t side, int eighths)
 {
@@ -37,46 +35,45 @@ int DctScaleEighths(std::int32_t width, std::int32_t height,
     return 8;
 }
 
-platform::Expected<std::vector<picture::RgbaImage>>
+platform::Expected<std::vector<RgbaImage>>
 ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter,
-                  Light light)
+                  Light light, const colour::SrgbTransform* transform)
 {
-    TJpegDecompression& jpeg = input.jpeg;
-    jpeg_decompress_struct& info = *jpeg.Info();
-    const RowForm form = input.layout.form;
-    picture::jpeg::SetParameters(&info, form);
-    // Plain grays for averaging: no colour map, no dithering.
-    info.quantize_colors = FALSE;
-    info.scale_num = static_cast<unsigned>(
-        DctScaleEighths(static_cast<std::int32_t>(info.image_width), static_cast<std::int32_t>(info.image_height),
-                        targets));
-    info.scale_denom = 8;
-    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
-        return Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
+    const picture::Orientation orientation = input.orientation;
+    // The DCT scale is chosen on the stored picture, whose sides a turn by a quarter swaps.
+    std::vector<std::pair<std::int32_t, std::int32_t>> storedTargets(targets.begin(), targets.end());
+    if (picture::SwapsSides(orientation)) {
+        for (auto& [w, h] : storedTargets) {
+            std::swap(w, h);
+        }
     }
-    const auto width = static_cast<std::int32_t>(info.output_width);
-    const auto height = static_cast<std::int32_t>(info.output_height);
-    RowScalers scalers(width, height, targets, filter, light);
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(info.output_components));
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);
-    for (std::int32_t y = 0; y < height; ++y) {
-        JSAMPROW row = samples.data();
-        JDIMENSION read = 0;
-        if (!jpeg.Run([&] { read = jpeg_read_scanlines(&info, &row, 1); }) || read != 1) {
-            return Failure{platform::Explained("cannot decode row " + std::to_string(y), jpeg.Diagnostic())};
-        }
-        const std::uint8_t* pixels = samples.data();
-        if (form == RowForm::Cmyk) {
-            picture::jpeg::CmykRowToBgr(samples.data(), bgr.data(), info.output_width, info.saw_Adobe_marker);
-            pixels = bgr.data();
-        } else if (form == RowForm::GrayIndexes) {
-            for (std::int32_t x = 0; x < width; ++x) {
-                bgr[3 * static_cast<std::size_t>(x)] = bgr[3 * static_cast<std::size_t>(x) + 1] =
-                    bgr[3 * static_cast<std::size_t>(x) + 2] = samples[static_cast<std::size_t>(x)];
+    const int eighths = DctScaleEighths(input.width, input.height, storedTargets);
+    platform::Expected<JpegRows> rows = JpegRows::Start(input, eighths, transform);
+    if (!rows) {
+        return platform::Failure{rows.Diagnostic()};
+    }
+    if (orientation == picture::Orientation::AsStored) {
+        RowScalers scalers(rows->Width(), rows->Height(), targets, filter, light);
+        for (std::int32_t y = 0; y < rows->Height(); ++y) {
+            const platform::Expected<const std::uint8_t*> bgr = rows->Next();
+            if (!bgr) {
+                return platform::Failure{bgr.Diagnostic()};
             }
-            pixels = bgr.data();
+            scalers.AddOpaqueRow(y, *bgr, 3, true);
         }
-        scalers.AddOpaqueRow(y, pixels, 3, true);
+        return scalers.Results();
+    }
+    // Stored turned, its rows land in columns or from the other end: they are
+    // scaled once all are in, upright (the DCT-scaled picture is small).
+    platform::Expected<RgbaImage> stored = RemainingRowsOf(*rows);
+    if (!stored) {
+        return platform::Failure{stored.Diagnostic()};
+    }
+    const RgbaImage upright = picture::Turned(std::move(*stored), orientation);
+    RowScalers scalers(upright.width, upright.height, targets, filter, light);
+    const std::size_t stride = static_cast<std::size_t>(upright.width) * 4;
+    for (std::int32_t y = 0; y < upright.height; ++y) {
+        scalers.AddOpaqueRow(y, upright.pixels.data() + stride * static_cast<std::size_t>(y), 4, false);
     }
     return scalers.Results();
 }

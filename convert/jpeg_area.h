@@ -4,8 +4,10 @@
 // the first, cheap reduction: the picture is decoded at the smallest of
 // 1/8 .. 8/8 that keeps it at least kDctScalingMargin times every size asked
 // for, one row at a time, and every row goes straight into the scalers. No
-// bitmap of the picture is made.
+// bitmap of the picture is made. A picture stored turned (its EXIF
+// orientation) is held whole at the DCT scale, turned upright, then scaled.
 
+#include "colour/srgb_transform.h"
 #include "convert/icon_pixels.h"
 #include "convert/jpeg_input.h"
 #include "convert/linear_light.h"
@@ -28,12 +30,13 @@ inline constexpr int kDctScalingMargin = 3;
 int DctScaleEighths(std::int32_t width, std::int32_t height,
                     std::span<const std::pair<std::int32_t, std::int32_t>> targets);
 
-// The picture of `input` decoded and scaled with `filter` (any but Nearest)
-// to each of `targets` (width, height, each positive), in order; in linear
-// light the DCT reduction stays as it is and only the smooth scaling after it
-// decodes sRGB.
+// The picture of `input`, upright by its orientation, decoded and scaled
+// with `filter` (any but Nearest) to each of `targets` (upright width,
+// height, each positive), in order; in linear light the DCT reduction stays
+// as it is and only the smooth scaling after it decodes sRGB. Each row goes
+// through `transform` (see JpegRows), when given, before it is scaled.
 platform::Expected<std::vector<picture::RgbaImage>>
 ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std::int32_t>> targets, Filter filter,
-                  Light light = Light::Srgb);
+                  Light light = Light::Srgb, const colour::SrgbTransform* transform = nullptr);
 
 } // namespace convert

@@ -1,12 +1,15 @@
 #include "convert/jpeg_entries.h"
 
+#include "convert/author_view.h"
 #include "convert/bitmap_pixels.h"
 #include "convert/icon_pixels.h"
 #include "convert/jpeg_area.h"
 #include "convert/jpeg_input.h"
 #include "convert/jpeg_preview.h"
+#include "convert/jpeg_rows.h"
 #include "convert/near_white.h"
 #include "icon/icon_maker.h"
+#include "picture/orientation.h"
 #include "picture/white_key.h"
 
 #include <algorithm>
@@ -21,27 +24,33 @@ namespace {
 
 using picture::RgbaImage;
 
-// Every size scaled with the options' filter from one decode, at the DCT scale the largest allows.
+// Every size scaled with the options' filter from one decode, at the DCT
+// scale the largest allows, each fitted by the picture's upright size.
 std::optional<MadeEntries> Smoothly(std::unique_ptr<JpegInput> input, std::span<const int> sizes, bool onWhite,
                                     const IconOptions& options, PictureNotes& notes)
 {
+    const picture::TurnedSize upright = picture::TurnedSizeOf(input->orientation, input->width, input->height);
     std::vector<std::pair<std::int32_t, std::int32_t>> targets;
     std::vector<platform::RECT> places;
     for (const int size : sizes) {
-        const platform::RECT place = FittedRect(input->width, input->height, size, onWhite);
+        const platform::RECT place = FittedRect(upright.width, upright.height, size, onWhite);
         if (place.right <= place.left || place.bottom <= place.top) {
             return std::nullopt;
         }
         // A whole enlargement goes by nearest pixel, which the streamed scalers
         // do not do: so small a picture is read whole instead.
-        if (IsWholeEnlargement(input->width, input->height, place.right - place.left, place.bottom - place.top)) {
+        if (IsWholeEnlargement(upright.width, upright.height, place.right - place.left, place.bottom - place.top)) {
             return std::nullopt;
         }
         places.push_back(place);
         targets.emplace_back(place.right - place.left, place.bottom - place.top);
     }
+    // Only the own way shows the colour the profile gives; the window's way shows the stored values.
+    const std::optional<colour::SrgbTransform> transform =
+        ProfileTransform(input->iccProfile, ProfileLayoutOf(*input), ManagesColour(options, onWhite), notes);
     const platform::Expected<std::vector<RgbaImage>> scaled =
-        ScaleJpegSmoothly(*input, targets, FilterFor(options, onWhite), LightFor(options));
+        ScaleJpegSmoothly(*input, targets, FilterFor(options, onWhite), LightFor(options),
+                          transform ? &*transform : nullptr);
     if (!scaled) {
         return std::nullopt;
     }

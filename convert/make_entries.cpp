@@ -3,6 +3,7 @@
 #include "convert/author_view.h"
 #include "convert/bitmap_pixels.h"
 #include "convert/jpeg_entries.h"
+#include "convert/jpeg_whole.h"
 #include "convert/module_entries.h"
 #include "convert/near_white.h"
 #include "convert/png_entries.h"
@@ -125,19 +126,31 @@ MadeEntries FromLoader(const std::string& path, PictureReader reader, std::span<
     return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
 }
 
-// A JPEG streamed from its decoder; through the window's loader (which gives
-// the reason it cannot be read, or the rows a broken one still yields) when
-// that fails.
+// A JPEG streamed from its decoder; in its own way, where that does not
+// serve, read whole by the converter's own decoding (its profile and turn
+// applied); through the window's loader (which gives the reason it cannot be
+// read, or the rows a broken one still yields) when those fail.
 MadeEntries FromJpeg(const std::string& path, std::span<const int> sizes, const IconOptions& options,
                      PictureNotes& notes)
 {
-    // Trimming needs the picture whole: the window's loader reads it so, with the pixels the window shows.
+    // Trimming needs the picture whole.
     if (!options.trim) {
         if (std::optional<MadeEntries> streamed = StreamedJpegEntries(path, sizes, options, notes)) {
             return std::move(*streamed);
         }
     }
     const bool onWhite = options.background != convert::Background::None;
+    // On white the window's loader gives the pixels the window shows.
+    if (!onWhite) {
+        std::optional<RgbaImage> whole =
+            convert::WholeJpegAsAuthorSaw(path, convert::ManagesColour(options, onWhite), notes);
+        if (whole && options.trim) {
+            return convert::TrimmedEntries(std::move(*whole), sizes, onWhite, options);
+        }
+        if (whole) {
+            return convert::EntriesOfPicture(*whole, sizes, onWhite, options);
+        }
+    }
     return FromLoader(path, PictureReader::Jpeg, sizes, onWhite, options, notes);
 }
 
