@@ -16,6 +16,7 @@ inline const std::string kColord = "/usr/share/color/icc/colord/";
 inline const std::string kAdobeRgb = kColord + "AdobeRGB1998.icc";
 inline const std::string kSwapped = kColord + "SwappedRedAndGreen.icc";
 inline const std::string kCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+inline const std::string kGrey = "/usr/share/color/icc/ghostscript/sgray.icc";
 
 // 8-bit RGBA pixels, rows top first; empty when it could not be had.
 struct Rgba {

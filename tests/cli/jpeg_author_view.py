@@ -1,14 +1,14 @@
 """JPEG pictures with colour profiles and orientations, and Pillow's view of them.
 
 Usage:
-  jpeg_author_view.py make OUT.jpg W H [--cmyk] [--profile P] [--segments N]
+  jpeg_author_view.py make OUT.jpg W H [--cmyk | --grey] [--profile P] [--segments N]
                       [--out-of-order] [--damaged] [--orientation N]
   jpeg_author_view.py view PICTURE OUT.pam [--stored] [--resize W H FILTER]
 
 make: a picture of W x H pixels whose four quadrants are distinct, gently
 shaded colours (so a turn or a mirror shows, and smooth filters agree),
 saved at quality 95 without chroma subsampling; --cmyk saves CMYK (Pillow
-writes Adobe's marker, the inks stored inverted). --profile embeds the ICC
+writes Adobe's marker, the inks stored inverted), --grey one grey channel. --profile embeds the ICC
 profile file P in N APP2 segments (1 by default, more when it
 needs them), written into the file by
 hand so that --out-of-order can store them with sequence numbers 2, 1, 3, ...
@@ -35,7 +35,7 @@ except ImportError as error:
     sys.exit(3)
 
 
-def picture(width, height, cmyk):
+def picture(width, height, cmyk, grey):
     image = Image.new("RGB", (width, height))
     pixels = image.load()
     for y in range(height):
@@ -50,6 +50,8 @@ def picture(width, height, cmyk):
                 pixels[x, y] = (50 + shade, 60, 200 - shade)
             else:
                 pixels[x, y] = (230 - shade, 200, 40 + shade)
+    if grey:
+        return image.convert("L")
     return image.convert("CMYK") if cmyk else image
 
 
@@ -70,7 +72,7 @@ def app2_segments(profile, count, out_of_order, damaged):
 
 
 def make(args):
-    image = picture(args.width, args.height, args.cmyk)
+    image = picture(args.width, args.height, args.cmyk, args.grey)
     options = {"quality": 95, "subsampling": 0}
     if args.orientation:
         exif = Image.Exif()
@@ -117,6 +119,7 @@ def main():
     maker.add_argument("width", type=int)
     maker.add_argument("height", type=int)
     maker.add_argument("--cmyk", action="store_true")
+    maker.add_argument("--grey", action="store_true")
     maker.add_argument("--profile")
     maker.add_argument("--segments", type=int, default=1)
     maker.add_argument("--out-of-order", action="store_true")

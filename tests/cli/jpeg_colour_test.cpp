@@ -43,7 +43,7 @@ bool Available(const std::vector<std::string>& profiles)
 
 TEST(JpegColour, OwnWayAtItsSizeMatchesPillowsConversion)
 {
-    SKIP_UNLESS_AVAILABLE(kAdobeRgb, kSwapped, kCmyk);
+    SKIP_UNLESS_AVAILABLE(kAdobeRgb, kSwapped, kCmyk, kGrey);
     const qvtest::TempFolder folder("jpeg-colour");
     const struct {
         const char* name;
@@ -52,6 +52,7 @@ TEST(JpegColour, OwnWayAtItsSizeMatchesPillowsConversion)
         {"adobe.jpg", "--profile " + kAdobeRgb},
         {"swapped.jpg", "--profile " + kSwapped},
         {"cmyk.jpg", "--cmyk --profile " + kCmyk},
+        {"grey.jpg", "--grey --profile " + kGrey},
     };
     // Nearest pixel and trimming read the picture whole, not streamed.
     const std::vector<std::vector<std::string>> ways = {{"-f", "nearest"}, {"-f", "nearest", "--trim"}};
