@@ -30,11 +30,13 @@ The picture is fitted into N x N pixels with its proportions kept, in one of two
           is first flattened onto white)
   none    the picture's own transparency (PNG alpha, the BMP alpha mask, the
           icon's alpha or AND mask); the bands beside it transparent
-By default a picture the window program shows (one of )";
+By default an icon or cursor keeps its own transparency, each size made from
+its best image (the smallest at least that size, the deepest of one size); any
+other picture the window program shows (one of )";
 // Between the list of the window's extensions and the options.
 constexpr std::string_view kHelpDefaults = R"( that
-its readers take, whatever the file's name) is made on white; any other (PNG,
-newer BMP and ICO) keeps its own transparency. Icons with alpha are written
+its readers take, whatever the file's name) is made on white; the rest (PNG,
+newer BMP, SVG ...) keep their own transparency. Icons with alpha are written
 32-bit with their alpha; the AND mask is set where alpha is below 128, fully
 transparent pixels are 0,0,0,0. A picture whose data ends early is made of
 what it holds, and a line "PICTURE: cut short: ..." says so, even with -q.

@@ -95,14 +95,15 @@ MadeEntries FromWindowPicture(picture::TRasterBitmap& bitmap, std::span<const in
 
 // The icon's own images: for each size the one best suited to it, trimmed by
 // its own borders when asked.
-MadeEntries FromIconImages(const std::vector<RgbaImage>& images, std::span<const int> sizes, bool onWhite,
-                           const IconOptions& options)
+MadeEntries FromIconImages(const std::vector<picture::StoredIconImage>& images, std::span<const int> sizes,
+                           bool onWhite, const IconOptions& options)
 {
     return EntriesOfEachSize(sizes, [&](std::size_t i) -> platform::Expected<IconEntry> {
-        const RgbaImage* best = picture::BestImageFor(images, sizes[i]);
-        if (best == nullptr) {
+        const picture::StoredIconImage* const stored = picture::BestImageFor(images, sizes[i]);
+        if (stored == nullptr) {
             return platform::Failure{};
         }
+        const RgbaImage* best = &stored->image;
         RgbaImage trimmed;
         if (options.trim) {
             trimmed = convert::Trimmed(*best);
@@ -189,37 +190,36 @@ platform::Expected<RgbaImage> ReadOwn(const std::string& path, PictureReader rea
     }
 }
 
-// An icon or cursor given as the picture. Without a background its own
-// images are made into the icon (the window's loader reads it only when they
-// cannot be read, so it is read once); on white, the window's picture of it.
-MadeEntries FromIcon(const std::string& path, PictureReader reader, std::span<const int> sizes,
+// An icon or cursor given as the picture: its own images, keeping their own
+// transparency unless on white. On white, an icon is the window's picture of
+// it (the one image the window picks, byte for byte as the window makes it);
+// the window reads no cursors, so a cursor's own images go on white. The
+// window's loader reads an icon only when its own images are not made from
+// it, or cannot be read, so each file is read once where it can be.
+MadeEntries FromIcon(const std::string& path, const picture::PictureFormat& format, std::span<const int> sizes,
                      const IconOptions& options, PictureNotes& notes)
 {
+    const bool onWhite = options.background == convert::Background::White;
     picture::TPictureLoad load;
-    const bool windowReads = picture::WindowLoaderReads(reader);
-    const bool ownImagesFirst = options.background == convert::Background::None;
-    if (windowReads && !ownImagesFirst) {
-        load = picture::LoadPicture(path, reader);
+    if (onWhite && format.readByWindowLoader) {
+        load = picture::LoadPicture(path, format.reader);
+        if (load.Shown()) {
+            notes.cutShort = load.CutShort;
+            return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
+        }
     }
-    const bool shown = load.Shown();
-    const convert::Background background = options.background;
-    const bool onWhite =
-        background == convert::Background::White || (background == convert::Background::Default && shown);
-    if (shown && onWhite) {
+    const platform::Expected<std::vector<picture::StoredIconImage>> images = picture::ReadStoredIconImagesFile(path);
+    if (images) {
+        return FromIconImages(*images, sizes, onWhite, options);
+    }
+    if (!onWhite && format.readByWindowLoader) {
+        load = picture::LoadPicture(path, format.reader);
+    }
+    if (load.Shown()) {
         notes.cutShort = load.CutShort;
-        return FromWindowPicture(*load.Bitmap, sizes, onWhite, options);
-    }
-    const platform::Expected<std::vector<RgbaImage>> images = picture::ReadIconImagesFile(path);
-    if (!images && ownImagesFirst && windowReads) {
-        load = picture::LoadPicture(path, reader);
-    }
-    if (!images && load.Shown()) {
         return FromWindowPicture(*load.Bitmap, sizes, onWhite, options); // the window's one image, opaque
     }
-    if (!images) {
-        return platform::Failure{CannotRead(reader, images.Diagnostic())};
-    }
-    return FromIconImages(*images, sizes, onWhite, options);
+    return platform::Failure{CannotRead(format.reader, images.Diagnostic())};
 }
 
 // A PNG: its rows streamed into one scaler per size where they can be (no
@@ -247,7 +247,7 @@ MadeEntries MakeEntries(const std::string& path, std::span<const int> sizes, con
     switch (format->reader) {
     case PictureReader::Jpeg: return FromJpeg(path, sizes, options, notes);
     case PictureReader::Svg: return FromSvg(path, sizes, options);
-    case PictureReader::Ico: return FromIcon(path, format->reader, sizes, options, notes);
+    case PictureReader::Ico: return FromIcon(path, *format, sizes, options, notes);
     default: break;
     }
     if (modules::ReadByModule(format->reader)) {

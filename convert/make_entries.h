@@ -4,9 +4,10 @@
 // they name none), made the way the options and the default rule ask for,
 // and stored as they ask.
 //
-// The default rule: a picture the window shows is made the window's way (on
-// white, byte for byte as the window makes it when scaled by nearest pixel);
-// any other picture keeps its own transparency.
+// The default rule: an icon or cursor keeps its own transparency, each size
+// made from its best image; any other picture the window shows is made the
+// window's way (on white, byte for byte as the window makes it when scaled by
+// nearest pixel); the rest keep their own transparency.
 
 #include "convert/icon_images.h"
 #include "convert/picture_notes.h"

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (declared > fuzz::kMaxRgbaPixels) {
         return -1;
     }
-    const auto images = picture::ReadIconImages({data, size});
+    const auto images = picture::ReadStoredIconImages({data, size});
     if (!images) {
         if (images.Diagnostic().empty()) {
             std::abort();
@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (const std::int32_t size16 : {16, 48}) {
-        const picture::RgbaImage* best = picture::BestImageFor(*images, size16);
+        const picture::StoredIconImage* best = picture::BestImageFor(*images, size16);
         if (best == nullptr) {
             std::abort();
         }
-        fuzz::MakeIconImages(*best);
+        fuzz::MakeIconImages(best->image);
     }
     return 0;
 }

@@ -28,6 +28,8 @@ constexpr Signature SignatureOf(const char (&bytes)[N])
 // The bytes each file of a format starts with.
 inline constexpr Signature kBmpSignatureBytes = SignatureOf("BM");
 inline constexpr Signature kIcoSignatureBytes = SignatureOf("\0\0\1\0");
+// An icon's directory of type 2: a cursor, whose hotspot stands where an icon's planes and bit count do.
+inline constexpr Signature kCurSignatureBytes = SignatureOf("\0\0\2\0");
 inline constexpr Signature kJpegSignatureBytes = SignatureOf("\xFF\xD8\xFF");
 inline constexpr Signature kPngSignature = SignatureOf("\x89PNG\r\n\x1A\n");
 // An SVG's root element, after its prolog; a compressed one is gzip's.
@@ -63,6 +65,7 @@ struct PictureFormat {
 inline constexpr PictureFormat kPictureFormats[] = {
     {".bmp", PictureReader::Bmp, true, true, kBmpSignatureBytes},
     {".ico", PictureReader::Ico, true, true, kIcoSignatureBytes},
+    {".cur", PictureReader::Ico, false, true, kCurSignatureBytes},
     {".pcx", PictureReader::Pcx, true, true, {}},
     {".jpg", PictureReader::Jpeg, true, true, kJpegSignatureBytes},
     {".jpeg", PictureReader::Jpeg, true, true, kJpegSignatureBytes},

@@ -62,6 +62,27 @@ IconImageStorage StorageOf(std::span<const std::uint8_t> data)
     return {true, depth * channels};
 }
 
+std::int32_t LongerSide(const StoredIconImage& stored)
+{
+    return std::max(stored.image.width, stored.image.height);
+}
+
+// Whether `candidate` serves an icon of `size` better than `best`.
+bool Serves(const StoredIconImage& candidate, const StoredIconImage& best, std::int32_t size)
+{
+    const std::int32_t side = LongerSide(candidate);
+    const std::int32_t bestSide = LongerSide(best);
+    const bool fits = side >= size;
+    const bool bestFits = bestSide >= size;
+    if (fits != bestFits) {
+        return fits;
+    }
+    if (side != bestSide) {
+        return fits ? side < bestSide : side > bestSide;
+    }
+    return candidate.storage.bitsPerPixel > best.storage.bitsPerPixel;
+}
+
 } // namespace
 
 Expected<RgbaImage> DecodeIconDib(std::span<const std::uint8_t> image, bool maskOnly)
@@ -186,19 +207,20 @@ Expected<std::vector<RgbaImage>> ReadIconImagesFile(const std::string& path)
     return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadIconImages(bytes); });
 }
 
-const RgbaImage* BestImageFor(const std::vector<RgbaImage>& images, std::int32_t size)
+Expected<std::vector<StoredIconImage>> ReadStoredIconImagesFile(const std::string& path)
 {
-    const RgbaImage* smallestFitting = nullptr;
-    const RgbaImage* widest = nullptr;
-    for (const RgbaImage& image : images) {
-        if (image.width >= size && (!smallestFitting || image.width < smallestFitting->width)) {
-            smallestFitting = &image;
-        }
-        if (!widest || image.width > widest->width) {
-            widest = &image;
+    return ReadFileWith(path, [](std::span<const std::uint8_t> bytes) { return ReadStoredIconImages(bytes); });
+}
+
+const StoredIconImage* BestImageFor(const std::vector<StoredIconImage>& images, std::int32_t size)
+{
+    const StoredIconImage* best = nullptr;
+    for (const StoredIconImage& image : images) {
+        if (!best || Serves(image, *best, size)) {
+            best = &image;
         }
     }
-    return smallestFitting ? smallestFitting : widest;
+    return best;
 }
 
 } // namespace picture

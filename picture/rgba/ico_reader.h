@@ -32,10 +32,14 @@ Expected<std::vector<RgbaImage>> ReadIconImages(std::span<const std::uint8_t> by
 // The same, each with how it is stored.
 Expected<std::vector<StoredIconImage>> ReadStoredIconImages(std::span<const std::uint8_t> bytes);
 Expected<std::vector<RgbaImage>> ReadIconImagesFile(const std::string& path);
+Expected<std::vector<StoredIconImage>> ReadStoredIconImagesFile(const std::string& path);
 
-// The image an icon of size x size is best made from: the smallest at least
-// `size` wide, else the widest; the first of equal ones. Null for an empty list.
-const RgbaImage* BestImageFor(const std::vector<RgbaImage>& images, std::int32_t size);
+// The image an icon of size x size is best made from: the smallest whose
+// longer side is at least `size` (so it is fitted without being enlarged),
+// else the largest; among those of one size the deepest (so an icon holding
+// 8-bit and 32-bit images of each size gives its alpha); the first in the
+// directory of equal ones. Null for an empty list.
+const StoredIconImage* BestImageFor(const std::vector<StoredIconImage>& images, std::int32_t size);
 
 // One classic image (a BITMAPINFOHEADER with the doubled height, colour table,
 // XOR rows and AND mask) into RGBA. With `maskOnly` the alpha comes from the

@@ -330,7 +330,7 @@ TEST(CliHelp, NamesEveryExtensionTheConverterReads)
 {
     const std::string help(cli::HelpText());
     const std::string first = help.substr(0, help.find('\n'));
-    EXPECT_EQ(first, "Turns each PICTURE into a Windows icon file. Pictures: .bmp .ico .pcx .jpg .jpeg .jpe .jfif .png .svg .svgz .webp .gif .tif .tiff.");
+    EXPECT_EQ(first, "Turns each PICTURE into a Windows icon file. Pictures: .bmp .ico .cur .pcx .jpg .jpeg .jpe .jfif .png .svg .svgz .webp .gif .tif .tiff.");
     // The pictures made on white by default are those the window program shows.
     const std::size_t windowStart = help.find("(one of ");
     ASSERT_NE(windowStart, std::string::npos) << help;

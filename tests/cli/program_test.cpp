@@ -191,7 +191,7 @@ TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
         {"a folder", {folder}, {"is a folder"}, temp / "folder.ico"},
         // Neither the bytes nor the name place these (a picture under any name would convert).
         {"unsupported format", {Write("pic.xcf", {'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', 0, 0})},
-         {"unsupported format", ".xcf", ".bmp .ico .pcx .jpg .jpeg"}, temp / "pic.ico"},
+         {"unsupported format", ".xcf", ".bmp .ico .cur .pcx .jpg .jpeg"}, temp / "pic.ico"},
         {"no extension", {Write("noext", {'h', 'e', 'l', 'l', 'o'})}, {"unsupported format"}, temp / "noext.ico"},
         {"not a BMP", {Write("text.bmp", {'h', 'e', 'l', 'l', 'o'})}, {"cannot be read as a BMP picture: "},
          temp / "text.ico"},

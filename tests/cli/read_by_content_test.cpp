@@ -96,8 +96,8 @@ TEST(ReadByContent, AFileNeitherItsBytesNorItsNamePlaceIsRefused)
         const std::vector<std::string> lines = clitest::Lines(run.err);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "qvtarvel-convert: " + path +
-                                     ": unsupported format: no reader takes .dat pictures (supported: .bmp .ico .pcx "
-                                     ".jpg .jpeg .jpe .jfif .png .svg .svgz .webp .gif .tif .tiff)");
+                                     ": unsupported format: no reader takes .dat pictures (supported: .bmp .ico .cur "
+                                     ".pcx .jpg .jpeg .jpe .jfif .png .svg .svgz .webp .gif .tif .tiff)");
     }
     // Named as what it is, the same PCX converts.
     const std::string named = folder.WriteFile("paint.pcx", pcx);

@@ -166,11 +166,18 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(qvtest::ReadFileBytes(converted) == window) << "the converter's icon differs from the window's";
 
-        // By default too; at 256 the same pixels, PNG-compressed.
+        // By default too; at 256 the same pixels, PNG-compressed. An icon keeps
+        // its own transparency by default: the bytes of -b none.
+        const bool icon = std::string(c.name).ends_with(".ico");
         const auto byDefault = clitest::RunConverter({"-s", std::to_string(c.size), "-o", converted, picture});
         ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
         const std::vector<std::uint8_t> bytes = qvtest::ReadFileBytes(converted);
-        if (c.size < 256) {
+        if (icon) {
+            const std::string own = temp / "own.ico";
+            const auto none = clitest::RunConverter({"-s", std::to_string(c.size), "-b", "none", "-o", own, picture});
+            ASSERT_EQ(none.exitCode, 0) << none.err;
+            EXPECT_TRUE(bytes == qvtest::ReadFileBytes(own)) << "the default differs from the icon's own way";
+        } else if (c.size < 256) {
             EXPECT_TRUE(bytes == window) << "the default differs from the window's icon";
         } else {
             EXPECT_EQ(OnlyImagePixels(bytes, true), OnlyImagePixels(window, false));
@@ -187,7 +194,7 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         const picture::TPictureLoad load = picture::LoadPicture(picture);
         ASSERT_TRUE(load.Shown());
         const platform::RECT fitted = convert::OwnFittedRect(load.Bitmap->Width(), load.Bitmap->Height(), c.size);
-        const bool ownAlpha = std::string(c.name).ends_with(".ico");
+        const bool ownAlpha = icon;
         for (int y = 0; y < c.size; ++y) {
             for (int x = 0; x < c.size; ++x) {
                 const bool inside = x >= fitted.left && x < fitted.right && y >= fitted.top && y < fitted.bottom;

@@ -29,6 +29,9 @@ TEST(ContentSignature, NamesTheFormatTheFirstBytesShow)
         const char* extension; // of the row found; null when none
     } cases[] = {
         {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}, ".png"},
+        {"icon", {0, 0, 1, 0, 1, 0}, ".ico"},
+        {"cursor", {0, 0, 2, 0, 1, 0}, ".cur"},
+        {"icon directory of another type", {0, 0, 3, 0, 1, 0}, nullptr},
         {"gzip", {0x1F, 0x8B, 8, 0}, ".svgz"},
         {"WebP, any RIFF size", {'R', 'I', 'F', 'F', 0xF0, 0x3F, 0, 0x7C, 'W', 'E', 'B', 'P', 'V', 'P', '8'}, ".webp"},
         {"RIFF of another form", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E'}, nullptr},
@@ -71,8 +74,14 @@ TEST(ContentSignature, NamesTheFormatTheFirstBytesShow)
     }
 }
 
-TEST(ContentSignature, TheWindowReadsNoSvg)
+// The window reads icons by their extension alone, and no cursor.
+TEST(ContentSignature, TheWindowReadsNoSvgAndNoCursor)
 {
+    EXPECT_EQ(picture::FindFormatOfContent(Bytes(std::string_view("\0\0\2\0", 4)), PictureProgram::WindowLoader),
+              nullptr);
+    EXPECT_EQ(picture::FindPictureFormat(".cur", PictureProgram::WindowLoader), nullptr);
+    ASSERT_NE(picture::FindPictureFormat(".cur", PictureProgram::Converter), nullptr);
+    EXPECT_EQ(picture::FindPictureFormat(".cur", PictureProgram::Converter)->reader, PictureReader::Ico);
     EXPECT_EQ(picture::FindFormatOfContent(Bytes("<svg>"), PictureProgram::WindowLoader), nullptr);
     EXPECT_EQ(picture::FindPictureFormat(".svg", PictureProgram::WindowLoader), nullptr);
     ASSERT_NE(picture::FindPictureFormat(".svgz", PictureProgram::Converter), nullptr);

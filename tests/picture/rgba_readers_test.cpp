@@ -341,17 +341,43 @@ TEST(RgbaIcoReader, PngImagesAndBadEntries)
 
 TEST(RgbaIcoReader, BestImageIsTheSmallestAtLeastTheSizeElseTheLargest)
 {
-    std::vector<RgbaImage> images(4);
+    std::vector<picture::StoredIconImage> images(4);
     const int widths[] = {32, 16, 256, 48};
     for (std::size_t i = 0; i < 4; ++i)
-        images[i].width = widths[i];
-    EXPECT_EQ(picture::BestImageFor(images, 16)->width, 16);
-    EXPECT_EQ(picture::BestImageFor(images, 20)->width, 32);
-    EXPECT_EQ(picture::BestImageFor(images, 49)->width, 256);
+        images[i].image.width = widths[i];
+    EXPECT_EQ(picture::BestImageFor(images, 16)->image.width, 16);
+    EXPECT_EQ(picture::BestImageFor(images, 20)->image.width, 32);
+    EXPECT_EQ(picture::BestImageFor(images, 49)->image.width, 256);
     images.pop_back();
     images.erase(images.begin() + 2);
-    EXPECT_EQ(picture::BestImageFor(images, 64)->width, 32);
+    EXPECT_EQ(picture::BestImageFor(images, 64)->image.width, 32);
     EXPECT_EQ(picture::BestImageFor({}, 16), nullptr);
+}
+
+// Among images of one size the deepest wins, whether or not it is larger than
+// asked, and the first of equally deep ones; a smaller deeper image never
+// beats one of the right size.
+TEST(RgbaIcoReader, BestImageIsTheDeepestOfItsSizeAndTheFirstOfEqualOnes)
+{
+    const struct {
+        int width;
+        int bits;
+    } stored[] = {{32, 8}, {32, 32}, {48, 4}, {48, 32}, {48, 32}, {16, 32}, {24, 24}};
+    std::vector<picture::StoredIconImage> images;
+    for (const auto& each : stored) {
+        picture::StoredIconImage image;
+        image.image.width = image.image.height = each.width;
+        image.storage.bitsPerPixel = each.bits;
+        images.push_back(image);
+    }
+    const struct {
+        int size;
+        std::ptrdiff_t index;
+    } cases[] = {{32, 1}, {30, 1}, {40, 3}, {64, 3}, {16, 5}, {24, 6}, {8, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(picture::BestImageFor(images, c.size) - images.data(), c.index);
+    }
 }
 
 } // namespace
