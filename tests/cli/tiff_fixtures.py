@@ -1,6 +1,13 @@
 """Writes the pictures the TIFF tests start from into a folder, with Pillow.
 
 Usage: tiff_fixtures.py FOLDER
+       tiff_fixtures.py turn PICTURE N OUT.png
+
+The second form writes Pillow's decoding of PICTURE, which has no orientation
+tag, turned by ImageOps.exif_transpose as orientation N turns it: the
+picture that file's rows with the tag N show. (Pillow before 10 turns a TIFF
+by its tag as it loads it, and exif_transpose would then turn it once more;
+so the rows are read untagged.)
 
 base.png     48 x 48 RGBA: colour blocks and ramps, opaque above, alpha
              ramping from 0 to 255 below
@@ -15,7 +22,7 @@ import os
 import sys
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageOps
 except ImportError as error:
     print(f"PIL cannot be imported: {error}")
     sys.exit(3)
@@ -50,5 +57,16 @@ def main(folder):
     return 0
 
 
+def turn(path, orientation, out):
+    with Image.open(path) as opened:
+        opened.load()
+        picture = opened.convert("RGBA")
+    picture.getexif()[0x0112] = orientation
+    ImageOps.exif_transpose(picture).save(out)
+    return 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "turn":
+        sys.exit(turn(sys.argv[2], int(sys.argv[3]), sys.argv[4]))
     sys.exit(main(sys.argv[1]))

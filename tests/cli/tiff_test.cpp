@@ -2,11 +2,11 @@
 // libtiff's RGBA interface converts (compressions, strips and tiles, 16-bit,
 // grey, palette, bilevel, CMYK, alpha of both kinds, either byte order) gives
 // an icon whose pixels are Pillow's decode of the same file (16-bit grey with
-// alpha, which Pillow cannot read, ImageMagick's); rows come as stored
-// whatever the orientation tag says; colour under unassociated alpha comes
-// back as stored wherever alpha leaves it recoverable; libtiff's warnings
-// never reach the terminal, and a broken, cut or oversized file fails in one
-// line.
+// alpha, which Pillow cannot read, ImageMagick's); a picture with an
+// orientation tag comes turned as Pillow's exif_transpose turns it; colour
+// under unassociated alpha comes back as stored wherever alpha leaves it
+// recoverable; libtiff's warnings never reach the terminal, and a broken, cut
+// or oversized file fails in one line.
 
 #include "tests/cli/icon_run.h"
 #include "tests/cli/program_run.h"
@@ -114,7 +114,7 @@ TEST(TiffIcons, EachKindIsPillowsDecodeOfTheSameFile)
         const char* name;
         std::string make; // writes the case's file, named by "OUT"
         int tolerance;
-        bool storedRows = false;    // Pillow's decode of RGB is the reference, the same rows untagged
+        int orientation = 0;        // the reference is Pillow's decode of RGB, untagged, turned by this tag
         bool byImageMagick = false; // Pillow cannot read it: ImageMagick's 8-bit PNG of it is the reference
     } cases[] = {
         // Lossless 8-bit: the very pixels.
@@ -144,20 +144,20 @@ TEST(TiffIcons, EachKindIsPillowsDecodeOfTheSameFile)
         // libtiff's RGBA interface drops this alpha; the module reads it itself.
         // ImageMagick rounds 16 bits to 8, the module keeps the high byte.
         {"16-bit grey with alpha", "convert BASE -colorspace Gray -type GrayscaleAlpha -depth 16 "
-                                   "-define tiff:alpha=unassociated -compress lzw OUT", 1, false, true},
+                                   "-define tiff:alpha=unassociated -compress lzw OUT", 1, 0, true},
         {"16-bit grey with alpha in tiles", "convert BASE -colorspace Gray -type GrayscaleAlpha -depth 16 "
                                             "-define tiff:alpha=unassociated OUT.tmp.tif && "
-                                            "tiffcp -B -c zip -t -w 16 -l 16 OUT.tmp.tif OUT", 1, false, true},
+                                            "tiffcp -B -c zip -t -w 16 -l 16 OUT.tmp.tif OUT", 1, 0, true},
         // Both take CMYK to RGB as (255 - c) * (255 - k) / 255, rounded apart.
         {"CMYK", "convert OPAQUE -colorspace CMYK OUT", 1},
         // YCbCr JPEG: libjpeg's upsampling and libtiff's YCbCr conversion
         // against Pillow asking libjpeg for RGB.
         {"JPEG", "tiffcp -c jpeg:90 RGB OUT", 6},
-        // Rows as stored, whatever the orientation tag says; Pillow turns
-        // them, so its decode of the same rows without the tag is the reference.
-        {"turned half round", "tiffcp RGB OUT && tiffset -s 274 3 OUT", 0, true},
-        {"turned a quarter", "tiffcp RGB OUT && tiffset -s 274 6 OUT", 0, true},
-        {"mirrored across the diagonal", "tiffcp -c lzw -t -w 16 -l 16 RGB OUT && tiffset -s 274 5 OUT", 0, true},
+        // Turned by the orientation tag, in strips and in tiles.
+        {"turned half round", "tiffcp RGB OUT && tiffset -s 274 3 OUT", 0, 3},
+        {"turned a quarter", "tiffcp RGB OUT && tiffset -s 274 6 OUT", 0, 6},
+        {"mirrored across the diagonal", "tiffcp -c lzw -t -w 16 -l 16 RGB OUT && tiffset -s 274 5 OUT", 0, 5},
+        {"turned a quarter back in tiles", "tiffcp -c zip -t -w 16 -l 32 RGB OUT && tiffset -s 274 8 OUT", 0, 8},
     };
     int serial = 0;
     for (const auto& c : cases) {
@@ -172,7 +172,13 @@ TEST(TiffIcons, EachKindIsPillowsDecodeOfTheSameFile)
             }
         }
         ASSERT_EQ(Shell("(" + command + ") >/dev/null 2>&1"), 0) << command;
-        std::string reference = c.storedRows ? rgb : out;
+        std::string reference = out;
+        if (c.orientation != 0) {
+            reference = out + ".png";
+            ASSERT_EQ(Shell("/usr/bin/python3 '" QV_SOURCE_DIR "/tests/cli/tiff_fixtures.py' turn '" + rgb + "' " +
+                            std::to_string(c.orientation) + " '" + reference + "'"),
+                      0);
+        }
         if (c.byImageMagick) {
             reference = out + ".png";
             ASSERT_EQ(Shell("convert '" + out + "' -depth 8 'PNG32:" + reference + "'"), 0);
