@@ -1,5 +1,7 @@
 #include "colour/srgb_transform.h"
 
+#include "colour/matrix_shaper.h"
+
 #include <lcms2.h>
 
 #include <mutex>
@@ -133,6 +135,12 @@ platform::Expected<SrgbTransform> SrgbTransform::For(std::span<const std::uint8_
         cmsDeleteTransform(grey);
         return result;
     }
+    if (!IsCmyk(layout)) {
+        result.matrix_ = MatrixShaper::For(context, source.get());
+        if (result.matrix_) {
+            return result;
+        }
+    }
     cmsUInt32Number inFormat = TYPE_RGBA_8;
     cmsUInt32Number outFormat = TYPE_RGBA_8;
     cmsUInt32Number flags = cmsFLAGS_COPY_ALPHA;
@@ -164,6 +172,11 @@ platform::Expected<SrgbTransform> SrgbTransform::For(std::span<const std::uint8_
 
 void SrgbTransform::Convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const
 {
+    if (matrix_) {
+        const bool rgba = layout_ == PixelLayout::Rgba;
+        matrix_->Convert(in, out, count, rgba ? 4 : 3, rgba ? 0 : 2);
+        return;
+    }
     if (lcms_) {
         cmsDoTransform(lcms_->transform, in, out, static_cast<cmsUInt32Number>(count));
         return;

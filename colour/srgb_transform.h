@@ -16,6 +16,8 @@
 
 namespace colour {
 
+class MatrixShaper;
+
 // What the pixels handed to Convert hold; each converts into the layout named.
 enum class PixelLayout {
     Rgba,         // red, green, blue, alpha into the same; alpha kept
@@ -44,7 +46,9 @@ private:
     SrgbTransform() = default;
 
     PixelLayout layout_ = PixelLayout::Rgba;
-    std::unique_ptr<Lcms> lcms_; // null for a grey profile, which `grey_` holds instead
+    std::unique_ptr<Lcms> lcms_; // null for the kinds below
+    // An RGB profile of tone curves and a matrix, converted without lcms2's pipeline.
+    std::unique_ptr<MatrixShaper> matrix_;
     // A grey profile: sRGB red, green and blue of each grey level.
     std::unique_ptr<std::array<std::array<std::uint8_t, 3>, 256>> grey_;
 };
