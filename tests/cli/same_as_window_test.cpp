@@ -22,6 +22,7 @@
 #include "tests/elements/harness/scheme_harness.h"
 #include "tests/support/bmp_fixtures.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/ico_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/pcx_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -77,6 +78,26 @@ std::vector<std::uint8_t> IcoPicture(const qvtest::TempFolder& temp, int size)
     const std::string path = temp / "made-for-input.ico";
     icon.SaveToFile(path);
     return qvtest::ReadFileBytes(path);
+}
+
+// An icon of an 8-bit and a 32-bit image of 32 pixels and a 32-bit one of 16:
+// the window picks one; its own way, the deepest of each size.
+std::vector<std::uint8_t> DepthsIcoPicture()
+{
+    testsupport::IcoImageFixture indexed;
+    indexed.size = 32;
+    indexed.bitCount = 8;
+    indexed.colours = {{255, 255, 255, 0}, {40, 90, 200, 0}, {10, 160, 30, 0}};
+    indexed.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x / 8 + y / 8) % 3); };
+    indexed.transparent = [](int x, int y) { return x < 2 || y < 2; };
+    testsupport::IcoImageFixture soft;
+    soft.size = 32;
+    soft.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 8) << 24 | 0xC02020u | y; };
+    testsupport::IcoImageFixture small;
+    small.pixel = [](int x, int y) { return 0xFF000000u | static_cast<std::uint32_t>(x * 16 + y); };
+    testsupport::IcoFileFixture file;
+    file.images = {indexed, soft, small};
+    return testsupport::MakeIco(file);
 }
 
 // The RGBA pixels of an icon file's one image: a PNG one decoded, a classic
@@ -152,6 +173,7 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         {"cmyk.jpg", testsupport::MakeJpeg(cmyk), 16},
         {"broken.jpg", broken, 48},
         {"disc.ico", IcoPicture(temp, 32), 48},
+        {"depths.ico", DepthsIcoPicture(), 32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.size));
