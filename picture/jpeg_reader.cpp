@@ -135,53 +135,107 @@ PixelGrid GridOf(TRasterBitmap& bitmap, const Layout& layout)
     return {first, rowStep, layout.form == RowForm::GrayIndexes ? 1 : 3};
 }
 
-// The same as ReadRows for a picture seen turned: each stored row is decoded
-// into one row buffer (from the library's pool, so a fatal error leaks
-// nothing) and copied pixel by pixel to its upright place.
+// Stored rows decoded into a turned picture at a time. Rows that land as
+// columns write 3 bytes into each upright row they cross; a band of them
+// writes 16 neighbouring pixels there instead, so the upright picture's rows
+// are visited once per band rather than once per stored row (a 24-megapixel
+// photo turned a quarter then decodes nearly as fast as one stored upright).
+// The band holds a few hundred kilobytes at most: never a second picture.
+constexpr JDIMENSION kBandRows = 16;
+
+// Copies the stored rows first .. first + count - 1, held in `rows`, to their
+// upright places in `grid`, whose pixels are `Bytes` bytes each.
+template <std::size_t Bytes>
+void ScatterBandOf(const PixelGrid& grid, Orientation orientation, std::int32_t storedWidth,
+                   std::int32_t storedHeight, JSAMPARRAY rows, JDIMENSION first, JDIMENSION count)
+{
+    std::uint8_t* starts[kBandRows];
+    std::ptrdiff_t step = 0;
+    for (JDIMENSION j = 0; j < count; ++j) {
+        const TurnedRow place =
+            TurnRow(orientation, storedWidth, storedHeight, static_cast<std::int32_t>(first + j));
+        starts[j] = grid.At(place.x, place.y);
+        step = place.dx * grid.pixelBytes + place.dy * grid.rowStep;
+    }
+    const auto width = static_cast<std::ptrdiff_t>(storedWidth);
+    constexpr auto bytes = static_cast<std::ptrdiff_t>(Bytes);
+    if (!SwapsSides(orientation)) {
+        for (JDIMENSION j = 0; j < count; ++j) {
+            const JSAMPLE* source = rows[j];
+            std::uint8_t* target = starts[j];
+            for (std::ptrdiff_t x = 0; x < width; ++x, source += bytes, target += step) {
+                std::memcpy(target, source, Bytes);
+            }
+        }
+        return;
+    }
+    // Stored column x is an upright row: the band's pixels of it lie side by side there.
+    for (std::ptrdiff_t x = 0; x < width; ++x) {
+        const std::ptrdiff_t along = x * step;
+        const std::ptrdiff_t in = x * bytes;
+        for (JDIMENSION j = 0; j < count; ++j) {
+            std::memcpy(starts[j] + along, rows[j] + in, Bytes);
+        }
+    }
+}
+
+void ScatterBand(const PixelGrid& grid, Orientation orientation, std::int32_t storedWidth,
+                 std::int32_t storedHeight, JSAMPARRAY rows, JDIMENSION first, JDIMENSION count)
+{
+    if (grid.pixelBytes == 1) {
+        ScatterBandOf<1>(grid, orientation, storedWidth, storedHeight, rows, first, count);
+    } else {
+        ScatterBandOf<3>(grid, orientation, storedWidth, storedHeight, rows, first, count);
+    }
+}
+
+// The same as ReadRows for a picture seen turned: the stored rows are decoded
+// a band at a time into a buffer from the library's pool (so a fatal error
+// leaks nothing), then copied to their upright places. A fatal error keeps
+// the rows decoded before it, the band's own as well.
 Outcome ReadTurnedRows(TJpegDecompression& jpeg, const Layout& layout, TRasterBitmap& bitmap,
                        Orientation orientation)
 {
     j_decompress_ptr info = jpeg.Info();
     const PixelGrid grid = GridOf(bitmap, layout);
+    const auto storedWidth = static_cast<std::int32_t>(info->output_width);
+    const auto storedHeight = static_cast<std::int32_t>(info->output_height);
+    // Changed within the step and read after a fatal error's jump out of it.
+    JSAMPARRAY volatile band = nullptr;
+    volatile JDIMENSION bandFirst = 0;
+    volatile JDIMENSION bandFilled = 0;
     const bool read = jpeg.Run([&] {
         const auto common = reinterpret_cast<j_common_ptr>(info);
         const JDIMENSION width = info->output_width;
-        const auto storedWidth = static_cast<std::int32_t>(width);
-        const auto storedHeight = static_cast<std::int32_t>(info->output_height);
-        const JDIMENSION pixelBytes = static_cast<JDIMENSION>(grid.pixelBytes);
-        JSAMPROW row = (*info->mem->alloc_sarray)(common, JPOOL_IMAGE, width * pixelBytes, 1)[0];
+        JSAMPARRAY rows = (*info->mem->alloc_sarray)(common, JPOOL_IMAGE,
+                                                     width * static_cast<JDIMENSION>(grid.pixelBytes), kBandRows);
         JSAMPROW cmykRow = nullptr;
         if (layout.form == RowForm::Cmyk) {
             cmykRow = (*info->mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1)[0];
         }
+        band = rows;
         while (info->output_scanline < info->output_height) {
-            const auto y = static_cast<std::int32_t>(info->output_scanline);
-            JSAMPROW samples = cmykRow ? cmykRow : row;
-            if (jpeg_read_scanlines(info, &samples, 1) != 1) {
-                break; // cannot happen with a source that never suspends
-            }
-            if (cmykRow) {
-                jpeg::CmykRowToBgr(cmykRow, row, width, info->saw_Adobe_marker);
-            }
-            const TurnedRow place = TurnRow(orientation, storedWidth, storedHeight, y);
-            std::uint8_t* target = grid.At(place.x, place.y);
-            const std::ptrdiff_t step = place.dx * grid.pixelBytes + place.dy * grid.rowStep;
-            const JSAMPLE* source = row;
-            if (grid.pixelBytes == 1) {
-                for (JDIMENSION x = 0; x < width; ++x, target += step) {
-                    *target = source[x];
+            bandFirst = info->output_scanline;
+            bandFilled = 0;
+            while (bandFilled < kBandRows && info->output_scanline < info->output_height) {
+                JSAMPROW samples = cmykRow ? cmykRow : rows[bandFilled];
+                if (jpeg_read_scanlines(info, &samples, 1) != 1) {
+                    break; // cannot happen with a source that never suspends
                 }
-            } else {
-                for (JDIMENSION x = 0; x < width; ++x, source += 3, target += step) {
-                    target[0] = source[0];
-                    target[1] = source[1];
-                    target[2] = source[2];
+                if (cmykRow) {
+                    jpeg::CmykRowToBgr(cmykRow, rows[bandFilled], width, info->saw_Adobe_marker);
                 }
+                bandFilled = bandFilled + 1;
             }
+            ScatterBand(grid, orientation, storedWidth, storedHeight, rows, bandFirst, bandFilled);
+            bandFilled = 0;
         }
         jpeg_finish_decompress(info);
     });
     if (!read) {
+        if (band != nullptr && bandFilled > 0) {
+            ScatterBand(grid, orientation, storedWidth, storedHeight, band, bandFirst, bandFilled);
+        }
         return Failure{jpeg.Diagnostic()};
     }
     return std::nullopt;
