@@ -65,15 +65,14 @@ ScaleJpegSmoothly(JpegInput& input, std::span<const std::pair<std::int32_t, std:
     }
     // Stored turned, its rows land in columns or from the other end: they are
     // scaled once all are in, upright (the DCT-scaled picture is small).
-    platform::Expected<RgbaImage> stored = RemainingRowsOf(*rows);
-    if (!stored) {
-        return platform::Failure{stored.Diagnostic()};
+    const platform::Expected<RgbaImage> upright = UprightPictureOf(*rows, orientation);
+    if (!upright) {
+        return platform::Failure{upright.Diagnostic()};
     }
-    const RgbaImage upright = picture::Turned(std::move(*stored), orientation);
-    RowScalers scalers(upright.width, upright.height, targets, filter, light);
-    const std::size_t stride = static_cast<std::size_t>(upright.width) * 4;
-    for (std::int32_t y = 0; y < upright.height; ++y) {
-        scalers.AddOpaqueRow(y, upright.pixels.data() + stride * static_cast<std::size_t>(y), 4, false);
+    RowScalers scalers(upright->width, upright->height, targets, filter, light);
+    const std::size_t stride = static_cast<std::size_t>(upright->width) * 4;
+    for (std::int32_t y = 0; y < upright->height; ++y) {
+        scalers.AddOpaqueRow(y, upright->pixels.data() + stride * static_cast<std::size_t>(y), 4, false);
     }
     return scalers.Results();
 }

@@ -84,27 +84,33 @@ platform::Expected<const std::uint8_t*> JpegRows::Next()
     return bgr_.data();
 }
 
-platform::Expected<picture::RgbaImage> RemainingRowsOf(JpegRows& rows)
+platform::Expected<picture::RgbaImage> UprightPictureOf(JpegRows& rows, picture::Orientation orientation)
 {
-    picture::RgbaImage picture;
-    picture.width = rows.Width();
-    picture.height = rows.RowsLeft();
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4);
-    std::uint8_t* out = picture.pixels.data();
-    for (std::int32_t y = 0; y < picture.height; ++y) {
+    const std::int32_t width = rows.Width();
+    const std::int32_t height = rows.Height();
+    const picture::TurnedSize size = picture::TurnedSizeOf(orientation, width, height);
+    picture::RgbaImage upright;
+    upright.width = size.width;
+    upright.height = size.height;
+    upright.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const std::ptrdiff_t stride = std::ptrdiff_t{4} * upright.width;
+    for (std::int32_t y = 0; y < height; ++y) {
         const platform::Expected<const std::uint8_t*> bgr = rows.Next();
         if (!bgr) {
             return platform::Failure{bgr.Diagnostic()};
         }
-        for (std::int32_t x = 0; x < picture.width; ++x, out += 4) {
-            const std::uint8_t* in = *bgr + 3 * static_cast<std::size_t>(x);
+        const picture::TurnedRow row = picture::TurnRow(orientation, width, height, y);
+        std::uint8_t* out = upright.Pixel(row.x, row.y);
+        const std::ptrdiff_t step = std::ptrdiff_t{4} * row.dx + stride * row.dy;
+        const std::uint8_t* in = *bgr;
+        for (std::int32_t x = 0; x < width; ++x, in += 3, out += step) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
             out[3] = 255;
         }
     }
-    return picture;
+    return upright;
 }
 
 } // namespace convert

@@ -8,6 +8,7 @@
 
 #include "colour/srgb_transform.h"
 #include "convert/jpeg_input.h"
+#include "picture/orientation.h"
 #include "picture/rgba/rgba_image.h"
 #include "platform/result.h"
 
@@ -30,7 +31,6 @@ public:
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
-    std::int32_t RowsLeft() const { return height_ - next_; }
 
     // The next row, top first, as Width() blue, green, red pixels (valid
     // until the next call); why not when its data cannot be decoded.
@@ -48,7 +48,9 @@ private:
     std::vector<std::uint8_t> bgr_;
 };
 
-// The rows of `rows` not yet read, as an opaque RGBA picture as stored (Width() x the rows left).
-platform::Expected<picture::RgbaImage> RemainingRowsOf(JpegRows& rows);
+// Every row of `rows` (none read yet) as an opaque RGBA picture, upright by
+// `orientation`: each row goes straight to where it lands, so the picture is
+// held once.
+platform::Expected<picture::RgbaImage> UprightPictureOf(JpegRows& rows, picture::Orientation orientation);
 
 } // namespace convert

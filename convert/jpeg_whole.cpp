@@ -3,7 +3,6 @@
 #include "convert/author_view.h"
 #include "convert/jpeg_input.h"
 #include "convert/jpeg_rows.h"
-#include "picture/orientation.h"
 
 #include <memory>
 #include <utility>
@@ -12,8 +11,8 @@ namespace convert {
 
 namespace {
 
-// The picture as stored, its colour converted; what `notes` should say of it.
-std::optional<picture::RgbaImage> StoredPicture(JpegInput& input, bool manageColour, PictureNotes& notes)
+// The picture upright, its colour converted; what `notes` should say of it.
+std::optional<picture::RgbaImage> UprightPicture(JpegInput& input, bool manageColour, PictureNotes& notes)
 {
     const std::optional<colour::SrgbTransform> transform =
         ProfileTransform(input.iccProfile, ProfileLayoutOf(input), manageColour, notes);
@@ -21,12 +20,12 @@ std::optional<picture::RgbaImage> StoredPicture(JpegInput& input, bool manageCol
     if (!rows) {
         return std::nullopt;
     }
-    platform::Expected<picture::RgbaImage> stored = RemainingRowsOf(*rows);
-    if (!stored) {
+    platform::Expected<picture::RgbaImage> upright = UprightPictureOf(*rows, input.orientation);
+    if (!upright) {
         return std::nullopt;
     }
     notes.cutShort = input.jpeg.CutShort();
-    return std::move(*stored);
+    return std::move(*upright);
 }
 
 } // namespace
@@ -34,23 +33,17 @@ std::optional<picture::RgbaImage> StoredPicture(JpegInput& input, bool manageCol
 std::optional<picture::RgbaImage> WholeJpegAsAuthorSaw(const std::string& path, bool manageColour,
                                                        PictureNotes& notes)
 {
-    picture::Orientation orientation = picture::Orientation::AsStored;
-    PictureNotes said;
-    std::optional<picture::RgbaImage> stored;
-    {
-        platform::Expected<std::unique_ptr<JpegInput>> input = OpenJpeg(path);
-        if (!input) {
-            return std::nullopt;
-        }
-        orientation = (*input)->orientation;
-        stored = StoredPicture(**input, manageColour, said);
-    } // the decoder's memory goes before the picture is turned
-    if (!stored) {
+    platform::Expected<std::unique_ptr<JpegInput>> input = OpenJpeg(path);
+    if (!input) {
         return std::nullopt;
     }
-    notes.cutShort = std::move(said.cutShort);
-    notes.profileIgnored = std::move(said.profileIgnored);
-    return picture::Turned(std::move(*stored), orientation);
+    PictureNotes said;
+    std::optional<picture::RgbaImage> upright = UprightPicture(**input, manageColour, said);
+    if (upright) {
+        notes.cutShort = std::move(said.cutShort);
+        notes.profileIgnored = std::move(said.profileIgnored);
+    }
+    return upright;
 }
 
 } // namespace convert
