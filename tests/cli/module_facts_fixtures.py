@@ -21,6 +21,7 @@ Options:
   --unused          the embedded profile is not to be used (the reference: stored colours)
   --orientation N   orientation N (webp: an EXIF chunk; tiff: tag 274)
   --lossy           (webp) lossy, quality 90; lossless otherwise
+  --frames          (webp) an animation: the picture, then a frame of one colour
   --source PNG      the picture is PNG (resized to W x H) instead of the made one
   --resize W H      resize the reference with Lanczos
 Exits 3 when Pillow cannot be imported.
@@ -60,6 +61,9 @@ def save(args, picture, path, profile, orientation):
             options["quality"] = 90
         else:
             options["lossless"] = True
+        if args.frames:
+            options.update(save_all=True, duration=100, loop=0,
+                           append_images=[Image.new(picture.mode, picture.size, "orange")])
         picture.save(path, "WEBP", **options)
     else:
         if orientation:
@@ -99,6 +103,7 @@ def main():
     parser.add_argument("--unused", action="store_true")
     parser.add_argument("--orientation", type=int, default=0)
     parser.add_argument("--lossy", action="store_true")
+    parser.add_argument("--frames", action="store_true")
     parser.add_argument("--source")
     parser.add_argument("--resize", type=int, nargs=2)
     args = parser.parse_args()

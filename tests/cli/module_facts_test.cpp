@@ -204,7 +204,7 @@ TEST(ModuleOrientation, EveryOrientationAsPillowTurnsIt)
 // Each picture is the icon's size, so nearest fitting leaves its pixels as
 // converted: a profile that changes little (Adobe RGB) and one that changes
 // much (red and green swapped), alpha kept exactly; a profile and an
-// orientation together.
+// orientation together, in a still picture and in an animation.
 TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
 {
     QV_SKIP_WITHOUT_REFERENCES();
@@ -219,6 +219,8 @@ TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
         {"swapped.webp", "32 32 RGBA --profile " + kSwapped, 0, 0},
         {"swapped-lossy.webp", "32 32 RGB --lossy --profile " + kSwapped, 0, 0},
         {"turned-swapped.webp", "32 24 RGBA --orientation 6 --profile " + kSwapped, 4, 0},
+        // An animation's profile and orientation are the whole file's, its first frame's too.
+        {"animated.webp", "32 24 RGBA --frames --orientation 6 --profile " + kSwapped, 4, 0},
         {"adobe.tiff", "32 32 RGBA --profile " + kAdobeRgb, 0, 0},
         {"swapped.tiff", "32 32 RGBA --profile " + kSwapped, 0, 0},
         {"adobe-rgb.tiff", "32 32 RGB --profile " + kAdobeRgb, 0, 0},

@@ -2,7 +2,8 @@
 
 Usage: webp_reference.py PICTURE OUT.pam [W H]
 
-Writes the picture in RGBA as a PAM file (an animation's first frame: the
+Writes the picture in RGBA as a PAM file, turned by its EXIF orientation
+through ImageOps.exif_transpose (an animation's first frame: the
 canvas of libwebp's WebPAnimDecoder, through Pillow's binding of it, since the
 image Pillow makes of an animation without the alpha flag drops the
 transparency of the canvas around an offset frame); with W H, first resized to W x H with Image.LANCZOS. Exits 2
@@ -11,7 +12,7 @@ with Pillow's message when it refuses the file, 3 when it cannot be imported.
 import sys
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageOps
 except ImportError as error:
     print(f"PIL cannot be imported: {error}")
     sys.exit(3)
@@ -30,6 +31,7 @@ def first_frame(path):
 def main(path, out, size):
     try:
         with Image.open(path) as opened:
+            orientation = opened.getexif().get(0x0112)
             if getattr(opened, "is_animated", False) or opened.info.get("loop") is not None:
                 picture = first_frame(path)
             else:
@@ -37,6 +39,9 @@ def main(path, out, size):
     except OSError as error:
         print(error)
         return 2
+    if orientation:
+        picture.getexif()[0x0112] = orientation
+        picture = ImageOps.exif_transpose(picture)
     if size:
         picture = picture.resize(size, Image.LANCZOS)
     with open(out, "wb") as pam:

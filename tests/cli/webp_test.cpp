@@ -41,7 +41,7 @@ bool Have(const std::string& tools)
     return Shell("for t in " + tools + "; do command -v $t >/dev/null 2>&1 || exit 1; done") == 0;
 }
 
-const char kTools[] = "cwebp dwebp img2webp gif2webp convert";
+const char kTools[] = "cwebp dwebp img2webp gif2webp webpmux convert";
 const char kPython[] = "/usr/bin/python3";
 
 Bytes ReadBytes(const std::string& path)
@@ -250,9 +250,13 @@ TEST(WebpIcons, OffsetFirstFrameIsPlacedOnATransparentCanvas)
 // straight to three times the fitted size, then scaled as any picture: close
 // to Pillow's whole decoding shrunk by Lanczos, though not equal (two filters
 // in a row, libwebp's area averaging then ours). An animation's offset first
-// frame is scaled by the same factors and placed at its scaled offset.
+// frame is scaled by the same factors and placed at its scaled offset. A
+// picture stored on its side, with EXIF orientation 6, is decoded to the
+// working size as stored and turned after: close to Pillow's decoding turned
+// by exif_transpose, then shrunk.
 // Measured (colours premultiplied): mean 0.17 and largest 4 for the still picture,
-// mean 0.10 and largest 5 for the animation. The bounds leave room
+// mean 0.10 and largest 5 for the animation, mean 0.17 and largest 4 for the
+// turned picture (unturned, it is 30 off on average). The bounds leave room
 // for other versions of the tools making the files, and still catch a frame
 // misplaced by one pixel of the size decoded, stretched, or with its alpha
 // premultiplied.
@@ -265,14 +269,21 @@ TEST(WebpIcons, LargePictureScaledWhileDecodedIsCloseToPillowsLanczos)
                     "' -resize '2000x1500!' large.png && cwebp -quiet -q 80 large.png -o large.webp && "
                     "convert -dispose none -delay 10 \\( '" + photo + "' -resize '600x400!' -repage 1200x800+300+200 "
                     "\\) \\( -size 1200x800 gradient:red-blue -repage 1200x800+0+0 \\) -loop 0 frames.gif && "
-                    "gif2webp -quiet -lossy frames.gif -o frames.webp"),
+                    "gif2webp -quiet -lossy frames.gif -o frames.webp && "
+                    "convert '" + photo + "' -resize '2000x1500!' -rotate -90 tall.png && "
+                    "cwebp -quiet -q 80 tall.png -o tall.webp"),
+              0);
+    // Orientation 6: shown turned a quarter clockwise, so stored turned back.
+    const Bytes exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Shell("webpmux -set exif '" + folder.WriteFile("exif", exif) + "' '" + (folder / "tall.webp") +
+                    "' -o '" + (folder / "turned.webp") + "' >/dev/null 2>&1"),
               0);
     const struct {
         const char* name;
         int fittedHeight;
         double mean;
         int largest;
-    } cases[] = {{"large.webp", 36, 1.0, 16}, {"frames.webp", 32, 1.0, 16}};
+    } cases[] = {{"large.webp", 36, 1.0, 16}, {"frames.webp", 32, 1.0, 16}, {"turned.webp", 36, 1.0, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Rgba reference = Pillow(folder, folder / c.name, 48, c.fittedHeight);
