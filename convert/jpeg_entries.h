@@ -18,8 +18,10 @@ namespace convert {
 // streamed (it does not open, its header or data cannot be read, a size would
 // get no pixel of it, or it is asked for by nearest pixel without a
 // background), which leaves the reason, and the rows a broken file
-// still yields, to the window's loader. When the data ended before the
-// picture did, `notes` says what was missing.
+// still yields, to the window's loader. Each size is fitted by the picture
+// upright (its EXIF orientation); in the picture's own way its colour profile
+// converts it to sRGB. When the data ended before the picture did, `notes`
+// says what was missing; when its profile could not be used, why.
 std::optional<MadeEntries> StreamedJpegEntries(const std::string& path, std::span<const int> sizes,
                                                const IconOptions& options, PictureNotes& notes);
 

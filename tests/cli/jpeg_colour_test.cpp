@@ -134,25 +134,30 @@ TEST(JpegColour, ProfileSegmentsJoinInSequenceOrder)
     }
 }
 
-TEST(JpegColour, BrokenProfileIsIgnoredWithOneLine)
+TEST(JpegColour, BrokenOrMismatchedProfileIsIgnoredWithOneLine)
 {
-    SKIP_UNLESS_AVAILABLE(kAdobeRgb);
+    SKIP_UNLESS_AVAILABLE(kAdobeRgb, kCmyk);
     const qvtest::TempFolder folder("jpeg-colour");
     ASSERT_TRUE(MakeJpeg(folder, "plain.jpg", 96, 64));
     ASSERT_TRUE(MakeJpeg(folder, "damaged.jpg", 96, 64, "--profile " + kAdobeRgb + " --damaged"));
-    const std::regex line("qvtarvel-convert: .*damaged\\.jpg: colour profile ignored: .+");
-    for (const std::vector<std::string>& way : std::vector<std::vector<std::string>>{
-             {"-b", "none"}, {"-b", "none", "-f", "nearest"}, {"-b", "none", "--trim"}, {"-q", "-b", "none"}}) {
-        std::vector<std::string> arguments = {"-s", "32"};
-        arguments.insert(arguments.end(), way.begin(), way.end());
-        const Converted damaged = Convert(folder, "damaged.jpg", arguments);
-        const Converted plain = Convert(folder, "plain.jpg", arguments);
-        EXPECT_EQ(damaged.exitCode, 0);
-        const std::vector<std::string> lines = clitest::Lines(damaged.err);
-        ASSERT_EQ(lines.size(), 1u) << damaged.err;
-        EXPECT_TRUE(std::regex_match(lines[0], line)) << lines[0];
-        EXPECT_FALSE(damaged.icon.empty());
-        EXPECT_TRUE(damaged.icon == plain.icon) << "the stored values make the icon";
+    // A CMYK profile says nothing of a colour picture's samples.
+    ASSERT_TRUE(MakeJpeg(folder, "mismatched.jpg", 96, 64, "--profile " + kCmyk));
+    for (const std::string name : {"damaged.jpg", "mismatched.jpg"}) {
+        const std::regex line("qvtarvel-convert: .*/" + name + ": colour profile ignored: .+");
+        for (const std::vector<std::string>& way : std::vector<std::vector<std::string>>{
+                 {"-b", "none"}, {"-b", "none", "-f", "nearest"}, {"-b", "none", "--trim"}, {"-q", "-b", "none"}}) {
+            SCOPED_TRACE(name + " " + way.back());
+            std::vector<std::string> arguments = {"-s", "32"};
+            arguments.insert(arguments.end(), way.begin(), way.end());
+            const Converted broken = Convert(folder, name, arguments);
+            const Converted plain = Convert(folder, "plain.jpg", arguments);
+            EXPECT_EQ(broken.exitCode, 0);
+            const std::vector<std::string> lines = clitest::Lines(broken.err);
+            ASSERT_EQ(lines.size(), 1u) << broken.err;
+            EXPECT_TRUE(std::regex_match(lines[0], line)) << lines[0];
+            EXPECT_FALSE(broken.icon.empty());
+            EXPECT_TRUE(broken.icon == plain.icon) << "the stored values make the icon";
+        }
     }
 }
 
