@@ -70,12 +70,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir out pics
-touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png h.gif i.jfif j.svg K.SVGZ l.svg.txt M.WEBP n.tif o.tiff p.xcf
+touch a.bmp B.JPG c.pcx d.jpeg e.ico notes.txt f.jpe g.png h.gif i.jfif j.svg K.SVGZ l.svg.txt M.WEBP n.tif o.tiff p.xcf q.cur
 
 complete_words -d ""
 expect "-d" "out pics "
 complete_words -q ""
-expect "picture argument" "B.JPG K.SVGZ M.WEBP a.bmp c.pcx d.jpeg e.ico f.jpe g.png h.gif i.jfif j.svg n.tif o.tiff out pics "
+expect "picture argument" "B.JPG K.SVGZ M.WEBP a.bmp c.pcx d.jpeg e.ico f.jpe g.png h.gif i.jfif j.svg n.tif o.tiff out pics q.cur "
 complete_words -s 16 a
 expect "picture argument after -s N" "a.bmp "
 # -s N=FILE: a picture after the "=", in both forms.
