@@ -264,7 +264,8 @@ platform::Expected<std::vector<TurnedCapture>> FramedTurnedCaptures(const JpegIn
             const std::int32_t lineStart = swaps ? r.left : r.top;
             turned.storedColumns.resize(static_cast<std::size_t>(along));
             for (std::int32_t k = 0; k < along; ++k) {
-                turned.storedColumns[static_cast<std::size_t>(k)] = swaps ? stored(0, sourceY(k)).x : stored(sourceX(k), 0).x;
+                turned.storedColumns[static_cast<std::size_t>(k)] =
+                    swaps ? stored(0, sourceY(k)).x : stored(sourceX(k), 0).x;
             }
             for (std::int32_t line = 0; line < lines; ++line) {
                 const std::int64_t dest = std::int64_t{lineStart} + line;

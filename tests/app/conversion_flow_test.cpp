@@ -260,7 +260,8 @@ TEST_F(ConversionFlow, APhonesPortraitPhotoIsSavedUpright)
     const fs::path saved = folder / "portrait.ico";
     const std::vector<std::uint8_t> bytes = qvtest::ReadFileBytes(saved);
     ASSERT_GE(bytes.size(), 22u);
-    const std::uint32_t offset = bytes[18] | bytes[19] << 8 | bytes[20] << 16 | static_cast<std::uint32_t>(bytes[21]) << 24;
+    const std::uint32_t offset =
+        bytes[18] | bytes[19] << 8 | bytes[20] << 16 | static_cast<std::uint32_t>(bytes[21]) << 24;
     const qvtest::PilIconImage icon = qvtest::DecodeIconImageWithPil(saved, offset);
     ASSERT_EQ(icon.status, qvtest::PilImage::Status::Decoded) << icon.message;
     ASSERT_EQ(std::pair(icon.width, icon.height), std::pair(48, 48));

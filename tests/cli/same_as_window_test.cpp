@@ -274,7 +274,8 @@ TEST(CliSameAsWindow, TurnedJpegsGiveTheWindowsBytes)
                 const std::string converted = temp / "converted.ico";
                 const auto run = clitest::RunConverter({"-s", std::to_string(size), "-o", converted, picture});
                 ASSERT_EQ(run.exitCode, 0) << run.err;
-                EXPECT_TRUE(qvtest::ReadFileBytes(converted) == window) << "the converter's icon differs from the window's";
+                EXPECT_TRUE(qvtest::ReadFileBytes(converted) == window)
+                    << "the converter's icon differs from the window's";
             }
         }
     }

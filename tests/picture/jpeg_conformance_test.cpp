@@ -267,7 +267,8 @@ TEST_P(JpegConformance, LoadsAsItsFrameHeaderSays)
         EXPECT_EQ(bitmap.GetPixelFormat(), format);
         outcome = std::string(format == picture::rf8Bit ? "rf8Bit " : "rf24Bit ") + std::to_string(bitmap.Width()) +
                   " x " + std::to_string(bitmap.Height()) + ", " + std::to_string(expected.components) +
-                  " component(s)" + (expected.orientation != 1 ? ", orientation " + std::to_string(expected.orientation) : "");
+                  " component(s)" +
+                  (expected.orientation != 1 ? ", orientation " + std::to_string(expected.orientation) : "");
         if (bitmap.Width() == uprightWidth && bitmap.Height() == uprightHeight && bitmap.GetPixelFormat() == format)
             outcome += ", " + ComparePixels(bitmap, expected, path);
     }

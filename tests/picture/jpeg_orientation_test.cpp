@@ -58,7 +58,8 @@ void ExpectNearPil(TRasterBitmap& bitmap, const qvtest::PilImage& pil, int toler
             const std::uint32_t got = bitmap.ReadPixel(x, y);
             const std::uint32_t want = pil.ColorAt(x, y);
             for (int shift = 0; shift < 24; shift += 8) {
-                const int difference = std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF));
+                const int difference =
+                    std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF));
                 if (difference > tolerance) {
                     if (wrong++ < 5)
                         first << " (" << x << "," << y << ") " << std::hex << got << "≠" << want << std::dec << ";";
@@ -90,7 +91,11 @@ TEST(JpegOrientation, EveryOrientationDecodesUprightAsPillowTurnsIt)
         const char* name;
         JpegSpec spec;
         int tolerance;
-    } pictures[] = {{"colour", colour, kColourTolerance}, {"gray", gray, kGrayTolerance}, {"cmyk", cmyk, kColourTolerance}};
+    } pictures[] = {
+        {"colour", colour, kColourTolerance},
+        {"gray", gray, kGrayTolerance},
+        {"cmyk", cmyk, kColourTolerance},
+    };
     for (const auto& p : pictures) {
         const Bytes stored = testsupport::MakeJpeg(p.spec);
         for (int orientation = 1; orientation <= 8; ++orientation) {

@@ -288,7 +288,8 @@ Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool motorola)
     put32(0); // no next IFD
     const std::size_t length = tiff.size() + 2;
     Bytes result(jpeg.begin(), jpeg.begin() + 2);
-    result.insert(result.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    result.insert(result.end(),
+                  {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
     result.insert(result.end(), tiff.begin(), tiff.end());
     result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
     return result;
