@@ -57,10 +57,12 @@ std::string Or(const std::string& first, const std::string& otherwise)
 void ReadFacts(QvPicture& picture)
 {
     TIFF* const file = picture.file.get();
+    // libtiff hands the profile as a count and a void*, which it keeps.
     std::uint32_t size = 0;
-    const std::uint8_t* profile = nullptr;
+    void* profile = nullptr;
     if (TIFFGetField(file, TIFFTAG_ICCPROFILE, &size, &profile) && profile != nullptr && size > 0) {
-        picture.iccProfile.assign(profile, profile + size);
+        const auto* bytes = static_cast<const std::uint8_t*>(profile);
+        picture.iccProfile.assign(bytes, bytes + size);
     }
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     if (TIFFGetField(file, TIFFTAG_ORIENTATION, &orientation) && orientation >= ORIENTATION_TOPLEFT &&

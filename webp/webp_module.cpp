@@ -302,6 +302,7 @@ void Facts(QvPicture* picture, QvPictureFacts* facts)
     facts->iccProfileSize = picture->iccProfileSize;
     facts->exif = picture->exif;
     facts->exifSize = picture->exifSize;
+    facts->orientation = 0; // WebP has no orientation of its own: the EXIF chunk's is read by the converter
 }
 
 } // namespace

@@ -14,7 +14,8 @@ A TIFF is turned from Pillow's decoding of the same pixels written without the
 orientation tag: Pillow before 10 turns a TIFF by its tag as it loads it, and
 exif_transpose would then turn it once more.
 
-MODE: RGB, RGBA (partial alpha) or CMYK (tiff: RGB made CMYK by Pillow).
+MODE: RGB, RGBA (partial alpha), L (tiff: grey) or CMYK (tiff: RGB made CMYK
+by Pillow).
 Options:
   --profile P       embed the ICC profile file P
   --garbage         embed bytes that are no profile (the reference: stored colours)
@@ -76,7 +77,7 @@ def as_author_saw(picture, profile, use):
     if profile and use:
         source = ImageCms.ImageCmsProfile(io.BytesIO(profile))
         srgb = ImageCms.createProfile("sRGB")
-        colours = picture if picture.mode == "CMYK" else picture.convert("RGB")
+        colours = picture if picture.mode in ("CMYK", "L") else picture.convert("RGB")
         picture = ImageCms.profileToProfile(colours, source, srgb, renderingIntent=0, outputMode="RGB")
     picture = picture.convert("RGB").convert("RGBA")
     if alpha is not None:
@@ -97,7 +98,7 @@ def main():
     parser.add_argument("reference")
     parser.add_argument("width", type=int)
     parser.add_argument("height", type=int)
-    parser.add_argument("mode", nargs="?", default="RGBA", choices=["RGB", "RGBA", "CMYK"])
+    parser.add_argument("mode", nargs="?", default="RGBA", choices=["RGB", "RGBA", "L", "CMYK"])
     parser.add_argument("--profile")
     parser.add_argument("--garbage", action="store_true")
     parser.add_argument("--unused", action="store_true")

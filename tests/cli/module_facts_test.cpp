@@ -36,7 +36,9 @@ const char kFixtures[] = "/usr/bin/python3 '" QV_SOURCE_DIR "/tests/cli/module_f
 const std::string kColord = "/usr/share/color/icc/colord/";
 const std::string kAdobeRgb = kColord + "AdobeRGB1998.icc";
 const std::string kSwapped = kColord + "SwappedRedAndGreen.icc";
-const std::string kCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+const std::string kGhostscript = "/usr/share/color/icc/ghostscript/";
+const std::string kGrey = kGhostscript + "sgray.icc";
+const std::string kCmyk = kGhostscript + "default_cmyk.icc";
 
 // 8-bit RGBA pixels, rows top first.
 struct Rgba {
@@ -89,13 +91,14 @@ bool HaveReferences()
 {
     return Shell("/usr/bin/python3 -c 'from PIL import ImageCms, features; "
                  "import sys; sys.exit(not features.check(\"webp\"))' >/dev/null 2>&1") == 0 &&
-           std::filesystem::exists(kAdobeRgb) && std::filesystem::exists(kSwapped) && std::filesystem::exists(kCmyk);
+           std::filesystem::exists(kAdobeRgb) && std::filesystem::exists(kSwapped) &&
+           std::filesystem::exists(kGrey) && std::filesystem::exists(kCmyk);
 }
 
 #define QV_SKIP_WITHOUT_REFERENCES()                                                                           \
     if (!HaveReferences())                                                                                     \
         GTEST_SKIP() << "needs Pillow with ImageCms and WebP, colord-data's profiles under " << kColord         \
-                     << " and Ghostscript's " << kCmyk
+                     << " and Ghostscript's under " << kGhostscript
 
 // Pillow's images of the icon, or a skip when Pillow is not there.
 #define QV_IMAGES_OR_SKIP(images, folder, icon)                                                                \
@@ -131,7 +134,8 @@ Difference Compare(const PilImage& icon, const Rgba& reference, int left, int to
             if (theirs[3] == 0)
                 continue;
             for (int channel = 0; channel < 3; ++channel)
-                difference.colour = std::max(difference.colour, std::abs(value(ours, channel) - value(theirs, channel)));
+                difference.colour =
+                    std::max(difference.colour, std::abs(value(ours, channel) - value(theirs, channel)));
         }
     return difference;
 }
@@ -204,7 +208,8 @@ TEST(ModuleOrientation, EveryOrientationAsPillowTurnsIt)
 // Each picture is the icon's size, so nearest fitting leaves its pixels as
 // converted: a profile that changes little (Adobe RGB) and one that changes
 // much (red and green swapped), alpha kept exactly; a profile and an
-// orientation together, in a still picture and in an animation.
+// orientation together, in a still picture and in an animation; a grey TIFF
+// with a grey profile.
 TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
 {
     QV_SKIP_WITHOUT_REFERENCES();
@@ -225,6 +230,8 @@ TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
         {"swapped.tiff", "32 32 RGBA --profile " + kSwapped, 0, 0},
         {"adobe-rgb.tiff", "32 32 RGB --profile " + kAdobeRgb, 0, 0},
         {"turned-swapped.tiff", "32 24 RGBA --orientation 8 --profile " + kSwapped, 4, 0},
+        // Grey pixels, which libtiff hands on as RGB, with a grey profile.
+        {"grey.tiff", "32 32 L --profile " + kGrey, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
