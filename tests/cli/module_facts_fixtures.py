@@ -23,12 +23,15 @@ Options:
   --orientation N   orientation N (webp: an EXIF chunk; tiff: tag 274)
   --lossy           (webp) lossy, quality 90; lossless otherwise
   --frames          (webp) an animation: the picture, then a frame of one colour
+  --cwebp           (webp) written as a JPEG carrying the profile and orientation,
+                    made WebP by cwebp -metadata icc,exif
   --source PNG      the picture is PNG (resized to W x H) instead of the made one
   --resize W H      resize the reference with Lanczos
 Exits 3 when Pillow cannot be imported.
 """
 import argparse
 import io
+import subprocess
 import sys
 
 try:
@@ -53,7 +56,13 @@ def save(args, picture, path, profile, orientation):
     options = {}
     if profile:
         options["icc_profile"] = profile
-    if args.kind == "webp":
+    if args.kind == "webp" and args.cwebp:
+        exif = Image.Exif()
+        exif[0x0112] = orientation or 1
+        jpeg = f"{path}.jpg"
+        picture.convert("RGB").save(jpeg, "JPEG", quality=95, exif=exif.tobytes(), icc_profile=profile or None)
+        subprocess.run(["cwebp", "-quiet", "-q", "95", "-metadata", "icc,exif", jpeg, "-o", path], check=True)
+    elif args.kind == "webp":
         if orientation:
             exif = Image.Exif()
             exif[0x0112] = orientation
@@ -105,6 +114,7 @@ def main():
     parser.add_argument("--orientation", type=int, default=0)
     parser.add_argument("--lossy", action="store_true")
     parser.add_argument("--frames", action="store_true")
+    parser.add_argument("--cwebp", action="store_true")
     parser.add_argument("--source")
     parser.add_argument("--resize", type=int, nargs=2)
     args = parser.parse_args()

@@ -208,11 +208,13 @@ TEST(ModuleOrientation, EveryOrientationAsPillowTurnsIt)
 // Each picture is the icon's size, so nearest fitting leaves its pixels as
 // converted: a profile that changes little (Adobe RGB) and one that changes
 // much (red and green swapped), alpha kept exactly; a profile and an
-// orientation together, in a still picture and in an animation; a grey TIFF
-// with a grey profile.
+// orientation together, in a still picture (one made by cwebp from a JPEG
+// too) and in an animation; a grey TIFF with a grey profile.
 TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
 {
     QV_SKIP_WITHOUT_REFERENCES();
+    if (Shell("command -v cwebp >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs cwebp (libwebp's tools)";
     const qvtest::TempFolder folder("qv-module-facts");
     const struct {
         std::string name;
@@ -224,6 +226,8 @@ TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
         {"swapped.webp", "32 32 RGBA --profile " + kSwapped, 0, 0},
         {"swapped-lossy.webp", "32 32 RGB --lossy --profile " + kSwapped, 0, 0},
         {"turned-swapped.webp", "32 24 RGBA --orientation 6 --profile " + kSwapped, 4, 0},
+        // libwebp's own writer, from a camera's JPEG.
+        {"cwebp.webp", "32 24 RGB --cwebp --orientation 6 --profile " + kSwapped, 4, 0},
         // An animation's profile and orientation are the whole file's, its first frame's too.
         {"animated.webp", "32 24 RGBA --frames --orientation 6 --profile " + kSwapped, 4, 0},
         {"adobe.tiff", "32 32 RGBA --profile " + kAdobeRgb, 0, 0},
