@@ -166,6 +166,8 @@ TEST(ModuleOrientation, EveryOrientationAsPillowTurnsIt)
     const bool haveTiffcp = Shell("command -v tiffcp >/dev/null 2>&1") == 0;
     if (!haveWebpmux || !haveTiffcp)
         GTEST_SKIP() << "needs webpmux (libwebp's tools) and tiffcp (libtiff-tools)";
+    // The same pixels as every turned WebP, its orientation put in afterwards.
+    ASSERT_GT(Fixture(folder, "plain.webp", "24 16 RGB").width, 0);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const std::string number = std::to_string(orientation);
         SCOPED_TRACE("orientation " + number);
@@ -173,9 +175,6 @@ TEST(ModuleOrientation, EveryOrientationAsPillowTurnsIt)
         const std::string tiff = "turned-" + number + ".tiff";
         const Rgba webpReference = Fixture(folder, webp, "24 16 RGB --orientation " + number);
         const Rgba tiffReference = Fixture(folder, tiff, "24 16 RGB --orientation " + number);
-        // The same pixels, the orientation put in afterwards.
-        const Rgba plain = Fixture(folder, "plain.webp", "24 16 RGB");
-        ASSERT_GT(plain.width, 0);
         const std::string exif = folder.WriteFile("exif-" + number, ExifOrientation(orientation, true));
         ASSERT_EQ(Shell("webpmux -set exif '" + exif + "' '" + (folder / "plain.webp") + "' -o '" +
                         (folder / ("prefixed-" + webp)) + "' >/dev/null 2>&1"),
