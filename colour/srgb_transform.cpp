@@ -114,8 +114,10 @@ platform::Expected<SrgbTransform> SrgbTransform::For(std::span<const std::uint8_
     const std::uint32_t space = ColourSpaceOf(profile);
     const bool fits = IsCmyk(layout) ? space == cmsSigCmykData : space == cmsSigRgbData || space == cmsSigGrayData;
     if (!fits) {
-        return platform::Failure{"it is " + ProfileKind(space) + " for " +
-                                 (IsCmyk(layout) ? "CMYK" : "RGB or grey") + " pixels"};
+        // A valid profile may still not fit what its picture is decoded to
+        // (a CMYK TIFF comes out of libtiff as RGB).
+        return platform::Failure{"it is " + ProfileKind(space) + ", and the picture is decoded as " +
+                                 (IsCmyk(layout) ? "CMYK" : "RGB")};
     }
     SrgbTransform result;
     result.layout_ = layout;

@@ -30,7 +30,8 @@ class SrgbTransform {
 public:
     // The conversion of `profile` for pixels in `layout`; why not, as a phrase
     // ("the profile is damaged: ..."), when lcms2 cannot read it or it does
-    // not describe such pixels (a CMYK profile for RGB pixels).
+    // not describe such pixels ("it is a CMYK profile, and the picture is
+    // decoded as RGB").
     static platform::Expected<SrgbTransform> For(std::span<const std::uint8_t> profile, PixelLayout layout);
 
     SrgbTransform(SrgbTransform&&) noexcept;

@@ -47,12 +47,13 @@ MadeEntries ModulePictureEntries(modules::ModulePicture& picture, std::span<cons
     }
     notes.cutShort = decoded->cutShort;
     decoded->facts = facts;
+    if (!options.trim && working.width == picture.Width() && working.height == picture.Height()) {
+        ConvertToSrgb(*decoded, ManagesColour(options, onWhite), notes);
+        return UprightEntries(*decoded, facts.orientation, sizes, onWhite, options);
+    }
     picture::RgbaImage seen = AsAuthorSaw(std::move(*decoded), ManagesColour(options, onWhite), notes);
     if (options.trim) {
         return TrimmedEntries(std::move(seen), sizes, onWhite, options);
-    }
-    if (working.width == picture.Width() && working.height == picture.Height()) {
-        return EntriesOfPicture(seen, sizes, onWhite, options);
     }
     // Fitted by the picture's own size, scaled from the working one.
     const Filter filter = FilterFor(options, onWhite);

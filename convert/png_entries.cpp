@@ -20,11 +20,11 @@ platform::Expected<std::vector<RgbaImage>> FromWhole(picture::PngRows& png, std:
     if (!whole) {
         return platform::Failure{whole.Diagnostic()};
     }
-    const RgbaImage seen = AsAuthorSaw(std::move(*whole), ManagesColour(options, onWhite), notes);
+    ConvertToSrgb(*whole, ManagesColour(options, onWhite), notes);
     std::vector<RgbaImage> images;
     for (const int size : sizes) {
-        images.push_back(IconPixels(seen, size, onWhite, FilterFor(options, onWhite), LightFor(options),
-                                    options.whiteTolerance));
+        images.push_back(UprightIconPixels(*whole, whole->facts.orientation, size, onWhite, FilterFor(options, onWhite),
+                                           LightFor(options), options.whiteTolerance));
     }
     return images;
 }

@@ -66,13 +66,24 @@ RgbaImage Turned(RgbaImage stored, Orientation orientation)
     upright.facts.orientation = Orientation::AsStored;
     upright.pixels.resize(stored.pixels.size());
     const std::ptrdiff_t stride = std::ptrdiff_t{4} * upright.width;
-    for (std::int32_t y = 0; y < stored.height; ++y) {
-        const TurnedRow row = TurnRow(orientation, stored.width, stored.height, y);
-        std::uint8_t* out = upright.Pixel(row.x, row.y);
-        const std::ptrdiff_t step = std::ptrdiff_t{4} * row.dx + stride * row.dy;
-        const std::uint8_t* in = stored.Pixel(0, y);
-        for (std::int32_t x = 0; x < stored.width; ++x, in += 4, out += step) {
-            std::memcpy(out, in, 4);
+    // A quarter turn makes stored rows upright columns: taken in tiles of
+    // kTile x kTile pixels, the columns written stay in the cache (one at a
+    // time, every pixel would land on a row of its own).
+    constexpr std::int32_t kTile = 64;
+    const std::int32_t tile = SwapsSides(orientation) ? kTile : stored.width;
+    for (std::int32_t top = 0; top < stored.height; top += kTile) {
+        const std::int32_t bottom = std::min(top + kTile, stored.height);
+        for (std::int32_t left = 0; left < stored.width; left += tile) {
+            const std::int32_t right = std::min(left + tile, stored.width);
+            for (std::int32_t y = top; y < bottom; ++y) {
+                const TurnedRow row = TurnRow(orientation, stored.width, stored.height, y);
+                const std::ptrdiff_t step = std::ptrdiff_t{4} * row.dx + stride * row.dy;
+                std::uint8_t* out = upright.Pixel(row.x, row.y) + step * left;
+                const std::uint8_t* in = stored.Pixel(left, y);
+                for (std::int32_t x = left; x < right; ++x, in += 4, out += step) {
+                    std::memcpy(out, in, 4);
+                }
+            }
         }
     }
     return upright;

@@ -330,7 +330,7 @@ TEST(ModuleColourProfiles, TiffCmykProfileIsLeftUnusedWithOneLine)
     const std::string picture = folder / "cmyk.tiff";
     ExpectOneLineAndColours(folder, picture,
                             std::regex("qvtarvel-convert: " + picture +
-                                       ": colour profile ignored: it is a CMYK profile for RGB or grey pixels"),
+                                       ": colour profile ignored: it is a CMYK profile, and the picture is decoded as RGB"),
                             plain, 1);
 }
 

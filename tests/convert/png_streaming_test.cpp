@@ -66,9 +66,11 @@ TEST(PngStreaming, IconImagesAreThoseOfTheWholePicture)
                 const auto streamed = convert::PngIconImages(folder / name, sizes, onWhite, options, notes);
                 ASSERT_TRUE(streamed) << streamed.Diagnostic();
                 ASSERT_EQ(streamed->size(), std::size(sizes));
-                const RgbaImage seen = convert::AsAuthorSaw(*whole, convert::ManagesColour(options, onWhite), notes);
+                RgbaImage inSrgb = *whole;
+                convert::ConvertToSrgb(inSrgb, convert::ManagesColour(options, onWhite), notes);
                 for (std::size_t i = 0; i < std::size(sizes); ++i) {
-                    const RgbaImage expected = convert::IconPixels(seen, sizes[i], onWhite, filter, light);
+                    const RgbaImage expected = convert::UprightIconPixels(
+                        inSrgb, inSrgb.facts.orientation, sizes[i], onWhite, filter, light, 0);
                     EXPECT_EQ((*streamed)[i].width, sizes[i]);
                     EXPECT_TRUE((*streamed)[i].pixels == expected.pixels) << "size " << sizes[i];
                 }

@@ -130,8 +130,8 @@ TEST(SrgbTransform, AProfileThatCannotBeUsedSaysWhy)
     } cases[] = {
         {"not a profile", Bytes(300, 0x5A), PixelLayout::Rgba, "the profile is damaged"},
         {"cut short", garbled, PixelLayout::Rgba, "the profile is damaged"},
-        {"CMYK for RGB", cmyk, PixelLayout::Rgba, "it is a CMYK profile for RGB or grey pixels"},
-        {"RGB for CMYK", rgb, PixelLayout::Cmyk, "it is an RGB profile for CMYK pixels"},
+        {"CMYK for RGB", cmyk, PixelLayout::Rgba, "it is a CMYK profile, and the picture is decoded as RGB"},
+        {"RGB for CMYK", rgb, PixelLayout::Cmyk, "it is an RGB profile, and the picture is decoded as CMYK"},
     };
     for (const auto& c : cases) {
         const auto transform = SrgbTransform::For(c.profile, c.layout);
