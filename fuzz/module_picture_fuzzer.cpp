@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.storage = convert::Storage::Bmp;
     options.trim = (hash >> 5 & 7) == 0;
     static constexpr int kSizes[] = {16, 48};
-    std::string cutShort;
-    const auto entries = convert::ModulePictureEntries(*picture, kSizes, onWhite, options, cutShort,
+    convert::PictureNotes notes;
+    const auto entries = convert::ModulePictureEntries(*picture, kSizes, onWhite, options, notes,
                                                        [](const std::string& why) { return why; });
     if (!fuzz::Failed(entries)) {
         fuzz::CheckEntries(*entries, kSizes);

@@ -250,8 +250,8 @@ TEST(ColourProfiles, BmpV5LinkedProfileFileIsNeverOpened)
     std::filesystem::copy_file(kSwapped, named);
     ASSERT_GT(Fixture(folder, "linked.bmp", "bmp5", "16 16 --linked " + named).width, 0);
     const std::string log = folder / "trace.log";
-    ASSERT_EQ(Shell("strace -f -e trace=%file -o '" + log + "' " QV_CONVERT_PROGRAM " -q -o '" +
-                    (folder / "linked.ico") + "' '" + (folder / "linked.bmp") + "'"),
+    ASSERT_EQ(Shell(clitest::TracedConverter("%file", log,
+                                             "-q -o '" + (folder / "linked.ico") + "' '" + (folder / "linked.bmp") + "'")),
               0);
     const std::string trace = qvtest::ReadFileText(log);
     EXPECT_NE(trace.find("linked.bmp"), std::string::npos) << "the trace shows no file opened";

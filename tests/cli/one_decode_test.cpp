@@ -57,12 +57,7 @@ Bytes Text(std::string_view text)
 // empty when strace cannot trace here.
 std::string OpensOfRun(const std::string& log, const std::string& arguments)
 {
-    // A sanitizer build's leak check stops the process through ptrace,
-    // which strace already holds: it is left to the other tests.
-    const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
-                                "trace=openat,open -o '" +
-                                log + "' '" QV_CONVERT_PROGRAM "' -q " + arguments + " 2>/dev/null";
-    const int status = Shell(command);
+    const int status = Shell(clitest::TracedConverter("openat,open", log, "-q " + arguments) + " 2>/dev/null");
     const std::string opens = qvtest::ReadFileText(log);
     EXPECT_TRUE(status == 0 || opens.empty()) << "exit status " << status;
     return opens;

@@ -198,4 +198,10 @@ int Shell(const std::string& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string TracedConverter(const std::string& calls, const std::string& log, const std::string& arguments)
+{
+    return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e trace=" + calls +
+           " -o '" + log + "' '" QV_CONVERT_PROGRAM "' " + arguments;
+}
+
 } // namespace clitest

@@ -37,4 +37,10 @@ std::vector<std::string> Lines(const std::string& text);
 // Runs `command` through the shell: its exit status, -1 when it did not exit.
 int Shell(const std::string& command);
 
+// The shell command that runs the converter with `arguments` (quoted as the
+// shell needs them) under strace, tracing the system calls `calls` of every
+// thread into the file `log`. A sanitizer build's leak check would stop the
+// process through ptrace, which strace already holds: it is left to the other tests.
+std::string TracedConverter(const std::string& calls, const std::string& log, const std::string& arguments);
+
 } // namespace clitest
