@@ -36,20 +36,7 @@ except ImportError as error:
     print(f"PIL cannot be imported: {error}")
     sys.exit(3)
 
-
-def rgba_picture(width, height):
-    picture = Image.new("RGBA", (width, height))
-    bases = [(230, 30, 40), (20, 200, 60), (40, 60, 220), (240, 200, 20)]
-    for y in range(height):
-        for x in range(width):
-            quadrant = (2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)
-            r, g, b = bases[quadrant]
-            r = (r + 7 * x) % 250
-            g = (g + 11 * y) % 250
-            b = (b + 5 * (x + y)) % 250
-            alpha = (40 + 9 * x + 13 * y) % 256
-            picture.putpixel((x, y), (r, g, b, max(alpha, 1)))
-    return picture
+from author_view_reference import profile_of, rgba_picture, write_reference
 
 
 def as_author_saw(picture, profile_bytes, use_profile):
@@ -66,22 +53,6 @@ def as_author_saw(picture, profile_bytes, use_profile):
             if alpha is not None:
                 picture.putalpha(alpha)
     return picture.convert("RGBA")
-
-
-def write_pam(picture, path):
-    with open(path, "wb") as pam:
-        pam.write(f"P7\nWIDTH {picture.width}\nHEIGHT {picture.height}\nDEPTH 4\nMAXVAL 255\n"
-                  "TUPLTYPE RGB_ALPHA\nENDHDR\n".encode("ascii"))
-        pam.write(picture.tobytes())
-
-
-def profile_of(args):
-    if args.garbage:
-        return bytes(range(7, 250)) * 3
-    if args.profile:
-        with open(args.profile, "rb") as file:
-            return file.read()
-    return b""
 
 
 def write_png(args, picture, profile):
@@ -161,9 +132,7 @@ def main():
             seen = as_author_saw(ImageOps.exif_transpose(opened), profile, use)
     else:
         seen = as_author_saw(picture, profile, use)
-    if args.resize:
-        seen = seen.resize(tuple(args.resize), Image.LANCZOS)
-    write_pam(seen, args.reference)
+    write_reference(seen, args.resize, args.reference)
     return 0
 
 

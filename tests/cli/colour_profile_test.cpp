@@ -11,6 +11,8 @@
 #include "tests/cli/icon_run.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/icc_profiles.h"
+#include "tests/support/pam_image.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,47 +31,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using clitest::Shell;
 using qvtest::PilImage;
+using qvtest::Rgba;
+using namespace qvtest::icc;
 
 const char kFixtures[] = "/usr/bin/python3 '" QV_SOURCE_DIR "/tests/cli/colour_fixtures.py'";
-const std::string kColord = "/usr/share/color/icc/colord/";
-const std::string kGhostscript = "/usr/share/color/icc/ghostscript/";
-const std::string kAdobeRgb = kColord + "AdobeRGB1998.icc";
-const std::string kSwapped = kColord + "SwappedRedAndGreen.icc";
-const std::string kGrey = kGhostscript + "sgray.icc";
-const std::string kCmyk = kGhostscript + "default_cmyk.icc";
-
-// 8-bit RGBA pixels, rows top first.
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    Bytes pixels;
-    const std::uint8_t* At(int x, int y) const { return pixels.data() + (std::size_t(y) * width + x) * 4; }
-};
-
-// The PAM file of RGB_ALPHA tuples colour_fixtures.py writes; empty when it is not one.
-Rgba ReadPam(const std::string& path)
-{
-    const Bytes bytes = qvtest::ReadFileBytes(path);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t end = text.find("ENDHDR\n");
-    Rgba image;
-    if (text.rfind("P7\n", 0) != 0 || end == std::string::npos)
-        return image;
-    std::istringstream header(text.substr(3, end - 3));
-    std::string key;
-    std::string value;
-    while (header >> key >> value) {
-        if (key == "WIDTH")
-            image.width = std::stoi(value);
-        else if (key == "HEIGHT")
-            image.height = std::stoi(value);
-    }
-    const std::size_t start = end + 7;
-    if (bytes.size() != start + std::size_t(image.width) * image.height * 4)
-        return Rgba{};
-    image.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    return image;
-}
 
 // Writes the picture `name` into `folder` with colour_fixtures.py (`how`: its
 // kind, size, mode and options) and returns Pillow's view of it.
@@ -82,7 +46,7 @@ Rgba Fixture(const qvtest::TempFolder& folder, const std::string& name, const st
                     " >/dev/null"),
               0)
         << name << ": " << how;
-    return ReadPam(reference);
+    return qvtest::ReadPam(reference);
 }
 
 bool HaveReferences()
@@ -149,6 +113,33 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
     return first;
 }
 
+// A picture colour_fixtures.py makes: its name and how (size, mode, options).
+struct Made {
+    const char* name;
+    std::string how;
+};
+
+// Each of `pictures`, of `kind` and 32 x 32, converted at its own size by
+// nearest pixel (`options` added) against Pillow's view of it: colours
+// within 6 levels, alpha exact.
+void ExpectConvertedAsPillowConverts(const std::string& kind, const std::vector<Made>& pictures,
+                                     const std::vector<std::string>& options)
+{
+    const qvtest::TempFolder folder("qv-colour");
+    for (const Made& made : pictures) {
+        SCOPED_TRACE(made.name);
+        const Rgba reference = Fixture(folder, made.name, kind, made.how);
+        ASSERT_EQ(reference.width, 32);
+        const clitest::IconBytes icon =
+            clitest::IconOf(folder, std::string("copy-") + made.name, qvtest::ReadFileBytes(folder / made.name),
+                            Joined({"-s", "32", "-f", "nearest"}, options));
+        QV_IMAGES_OR_SKIP(images, folder, icon);
+        const Difference difference = Compare(images[0], reference, 0, 0);
+        EXPECT_LE(difference.colour, 6);
+        EXPECT_EQ(difference.alpha, 0);
+    }
+}
+
 // Each picture is the icon's size, so nearest fitting leaves its pixels as
 // converted: RGB and RGBA (alpha kept exactly), a profile that changes
 // little (Adobe RGB) and one that changes much (red and green swapped), an
@@ -157,30 +148,17 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 TEST(ColourProfiles, PngColoursAreConvertedAsPillowConvertsThem)
 {
     QV_SKIP_WITHOUT_REFERENCES();
-    const qvtest::TempFolder folder("qv-colour");
-    const struct {
-        const char* name;
-        std::string how;
-    } cases[] = {
-        {"adobe-rgb.png", "32 32 RGB --profile " + kAdobeRgb},
-        {"adobe-rgba.png", "32 32 RGBA --profile " + kAdobeRgb},
-        {"swapped-rgba.png", "32 32 RGBA --profile " + kSwapped},
-        {"swapped-interlaced.png", "32 32 RGBA --interlace --profile " + kSwapped},
-        {"grey.png", "32 32 L --profile " + kGrey},
-        {"grey-interlaced.png", "32 32 L --interlace --profile " + kGhostscript + "default_gray.icc"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Rgba reference = Fixture(folder, c.name, "png", c.how);
-        ASSERT_EQ(reference.width, 32);
-        const clitest::IconBytes icon = clitest::IconOf(folder, std::string("copy-") + c.name,
-                                                        qvtest::ReadFileBytes(folder / c.name),
-                                                        {"-s", "32", "-f", "nearest", "-b", "none"});
-        QV_IMAGES_OR_SKIP(images, folder, icon);
-        const Difference difference = Compare(images[0], reference, 0, 0);
-        EXPECT_LE(difference.colour, 6);
-        EXPECT_EQ(difference.alpha, 0);
-    }
+    ExpectConvertedAsPillowConverts("png",
+                                    {
+                                        {"adobe-rgb.png", "32 32 RGB --profile " + kAdobeRgb},
+                                        {"adobe-rgba.png", "32 32 RGBA --profile " + kAdobeRgb},
+                                        {"swapped-rgba.png", "32 32 RGBA --profile " + kSwapped},
+                                        {"swapped-interlaced.png", "32 32 RGBA --interlace --profile " + kSwapped},
+                                        {"grey.png", "32 32 L --profile " + kGrey},
+                                        {"grey-interlaced.png",
+                                         "32 32 L --interlace --profile " + kGhostscript + "default_gray.icc"},
+                                    },
+                                    {"-b", "none"});
 }
 
 // The default smooth path (Lanczos, streamed rows) converts the colours
@@ -213,29 +191,15 @@ TEST(ColourProfiles, SmoothScalingFollowsPillowsConvertedPicture)
 TEST(ColourProfiles, BmpV5EmbeddedProfileIsConvertedLinkedOneIsNot)
 {
     QV_SKIP_WITHOUT_REFERENCES();
-    const qvtest::TempFolder folder("qv-colour");
-    const struct {
-        const char* name;
-        std::string how;
-    } cases[] = {
-        {"swapped.bmp", "32 32 --profile " + kSwapped},
-        {"adobe.bmp", "32 32 --profile " + kAdobeRgb},
-        {"outside.bmp", "32 32 --outside --profile " + kSwapped},
-        {"linked.bmp", "32 32 --linked " + kSwapped},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Rgba reference = Fixture(folder, c.name, "bmp5", c.how);
-        ASSERT_EQ(reference.width, 32);
-        // No -b: the converter's own way is the default for these headers.
-        const clitest::IconBytes icon =
-            clitest::IconOf(folder, std::string("copy-") + c.name, qvtest::ReadFileBytes(folder / c.name),
-                            {"-s", "32", "-f", "nearest"});
-        QV_IMAGES_OR_SKIP(images, folder, icon);
-        const Difference difference = Compare(images[0], reference, 0, 0);
-        EXPECT_LE(difference.colour, 6);
-        EXPECT_EQ(difference.alpha, 0);
-    }
+    // No -b: the converter's own way is the default for these headers.
+    ExpectConvertedAsPillowConverts("bmp5",
+                                    {
+                                        {"swapped.bmp", "32 32 --profile " + kSwapped},
+                                        {"adobe.bmp", "32 32 --profile " + kAdobeRgb},
+                                        {"outside.bmp", "32 32 --outside --profile " + kSwapped},
+                                        {"linked.bmp", "32 32 --linked " + kSwapped},
+                                    },
+                                    {});
 }
 
 // The converter never opens the file a linked profile names: strace lists

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 namespace clitest::jpegview {
 
@@ -19,31 +18,6 @@ const std::string kScript = "/usr/bin/python3 '" QV_SOURCE_DIR "/tests/cli/jpeg_
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
-}
-
-// The PAM file of RGB_ALPHA tuples the script writes; empty when it is not one.
-Rgba ReadPam(const std::string& path)
-{
-    const std::vector<std::uint8_t> bytes = qvtest::ReadFileBytes(path);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t end = text.find("ENDHDR\n");
-    Rgba image;
-    if (text.rfind("P7\n", 0) != 0 || end == std::string::npos)
-        return image;
-    std::istringstream header(text.substr(3, end - 3));
-    std::string key;
-    std::string value;
-    while (header >> key >> value) {
-        if (key == "WIDTH")
-            image.width = std::stoi(value);
-        else if (key == "HEIGHT")
-            image.height = std::stoi(value);
-    }
-    const std::size_t start = end + 7;
-    if (bytes.size() != start + std::size_t(image.width) * image.height * 4)
-        return Rgba{};
-    image.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    return image;
 }
 
 } // namespace
@@ -66,7 +40,7 @@ Rgba AuthorView(const qvtest::TempFolder& folder, const std::string& name, const
     const std::string pam = folder / (name + ".view.pam");
     const int status = Shell(kScript + " view " + Quoted(folder / name) + " " + Quoted(pam) + " " + how);
     EXPECT_EQ(status, 0) << "Pillow cannot view " << name << " " << how;
-    Rgba view = status == 0 ? ReadPam(pam) : Rgba{};
+    Rgba view = status == 0 ? qvtest::ReadPam(pam) : Rgba{};
     EXPECT_FALSE(view.Empty()) << "no view of " << name;
     return view;
 }

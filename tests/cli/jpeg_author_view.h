@@ -4,6 +4,7 @@
 // built converter, read back by Pillow: what the JPEG colour and orientation
 // tests compare.
 
+#include "tests/support/pam_image.h"
 #include "tests/support/temp_folder.h"
 
 #include <cstdint>
@@ -12,20 +13,7 @@
 
 namespace clitest::jpegview {
 
-inline const std::string kColord = "/usr/share/color/icc/colord/";
-inline const std::string kAdobeRgb = kColord + "AdobeRGB1998.icc";
-inline const std::string kSwapped = kColord + "SwappedRedAndGreen.icc";
-inline const std::string kCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
-inline const std::string kGrey = "/usr/share/color/icc/ghostscript/sgray.icc";
-
-// 8-bit RGBA pixels, rows top first; empty when it could not be had.
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-    const std::uint8_t* At(int x, int y) const { return pixels.data() + (std::size_t(y) * width + x) * 4; }
-    bool Empty() const { return pixels.empty(); }
-};
+using qvtest::Rgba;
 
 // Whether /usr/bin/python3 has Pillow with ImageCms.
 bool PillowUsable();

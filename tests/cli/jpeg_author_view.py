@@ -34,6 +34,8 @@ except ImportError as error:
     print(f"PIL cannot be imported: {error}")
     sys.exit(3)
 
+from author_view_reference import write_pam
+
 
 def picture(width, height, cmyk, grey):
     image = Image.new("RGB", (width, height))
@@ -103,11 +105,7 @@ def view(args):
         width, height, name = int(args.resize[0]), int(args.resize[1]), args.resize[2]
         filters = {"nearest": Image.NEAREST, "box": Image.BOX, "lanczos": Image.LANCZOS}
         image = image.resize((width, height), filters[name])
-    rgba = image.convert("RGBA")
-    header = (f"P7\nWIDTH {rgba.width}\nHEIGHT {rgba.height}\nDEPTH 4\nMAXVAL 255\n"
-              "TUPLTYPE RGB_ALPHA\nENDHDR\n")
-    with open(args.out, "wb") as file:
-        file.write(header.encode() + rgba.tobytes())
+    write_pam(image.convert("RGBA"), args.out)
     return 0
 
 

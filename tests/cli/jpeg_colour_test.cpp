@@ -11,6 +11,7 @@
 
 #include "tests/cli/jpeg_author_view.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/icc_profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace clitest::jpegview;
+using namespace qvtest::icc;
 
 constexpr int kExactBound = 6;
 // Lanczos on a half-size DCT reduction against Pillow's Lanczos on the whole

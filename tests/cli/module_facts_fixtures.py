@@ -3,7 +3,7 @@ view of them.
 
 Usage: module_facts_fixtures.py webp|tiff OUT REF.pam W H MODE [options]
 
-Writes a picture of W x H pixels (colour_fixtures.py's: varied, saturated
+Writes a picture of W x H pixels (author_view_reference.py's: varied, saturated
 colours, distinct in each quadrant) with Pillow, and REF.pam, RGBA: the picture
 as its author saw it by Pillow. That is Pillow's decoding of the file, through
 ImageCms.profileToProfile(picture, profile, sRGB, renderingIntent=0) when it
@@ -40,16 +40,7 @@ except ImportError as error:
     print(f"PIL cannot be imported: {error}")
     sys.exit(3)
 
-from colour_fixtures import rgba_picture, write_pam
-
-
-def profile_of(args):
-    if args.garbage:
-        return bytes(range(7, 250)) * 3
-    if args.profile:
-        with open(args.profile, "rb") as file:
-            return file.read()
-    return b""
+from author_view_reference import profile_of, rgba_picture, write_reference
 
 
 def save(args, picture, path, profile, orientation):
@@ -140,9 +131,7 @@ def main():
         with Image.open(untagged) as opened:
             opened.load()
             seen = turned(as_author_saw(opened, opened.info.get("icc_profile", b""), use), args.orientation)
-    if args.resize:
-        seen = seen.resize(tuple(args.resize), Image.LANCZOS)
-    write_pam(seen, args.reference)
+    write_reference(seen, args.resize, args.reference)
     return 0
 
 

@@ -12,6 +12,8 @@
 #include "tests/cli/icon_run.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/icc_profiles.h"
+#include "tests/support/pam_image.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,47 +32,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using clitest::Shell;
 using qvtest::PilImage;
+using qvtest::Rgba;
+using namespace qvtest::icc;
 
 const char kFixtures[] = "/usr/bin/python3 '" QV_SOURCE_DIR "/tests/cli/module_facts_fixtures.py'";
-const std::string kColord = "/usr/share/color/icc/colord/";
-const std::string kAdobeRgb = kColord + "AdobeRGB1998.icc";
-const std::string kSwapped = kColord + "SwappedRedAndGreen.icc";
-const std::string kGhostscript = "/usr/share/color/icc/ghostscript/";
-const std::string kGrey = kGhostscript + "sgray.icc";
-const std::string kCmyk = kGhostscript + "default_cmyk.icc";
-
-// 8-bit RGBA pixels, rows top first.
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    Bytes pixels;
-    const std::uint8_t* At(int x, int y) const { return pixels.data() + (std::size_t(y) * width + x) * 4; }
-};
-
-// The PAM file of RGB_ALPHA tuples the fixtures script writes; empty when it is not one.
-Rgba ReadPam(const std::string& path)
-{
-    const Bytes bytes = qvtest::ReadFileBytes(path);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t end = text.find("ENDHDR\n");
-    Rgba image;
-    if (text.rfind("P7\n", 0) != 0 || end == std::string::npos)
-        return image;
-    std::istringstream header(text.substr(3, end - 3));
-    std::string key;
-    std::string value;
-    while (header >> key >> value) {
-        if (key == "WIDTH")
-            image.width = std::stoi(value);
-        else if (key == "HEIGHT")
-            image.height = std::stoi(value);
-    }
-    const std::size_t start = end + 7;
-    if (bytes.size() != start + std::size_t(image.width) * image.height * 4)
-        return Rgba{};
-    image.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    return image;
-}
 
 // Writes the picture `name` (its extension: webp or tiff) into `folder`
 // with the fixtures script (`how`: size, mode and options) and returns
@@ -84,7 +48,7 @@ Rgba Fixture(const qvtest::TempFolder& folder, const std::string& name, const st
                     " >/dev/null"),
               0)
         << name << ": " << how;
-    return ReadPam(reference);
+    return qvtest::ReadPam(reference);
 }
 
 bool HaveReferences()

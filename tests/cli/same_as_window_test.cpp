@@ -120,6 +120,11 @@ std::vector<std::uint8_t> OnlyImagePixels(const std::vector<std::uint8_t>& file,
     return pixels->pixels;
 }
 
+// JPEGs both tests below convert: a tall gray one and a wide progressive one.
+// The converter streams JPEGs, skipping the rows it does not sample (all but grayscale).
+constexpr testsupport::JpegSpec kTallGray{.width = 17, .height = 300, .kind = testsupport::JpegKind::Gray};
+constexpr testsupport::JpegSpec kWideProgressive{.width = 333, .height = 201, .progressive = true};
+
 TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
 {
     qvtest::TempFolder temp;
@@ -136,19 +141,10 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
     testsupport::JpegSpec jpeg;
     jpeg.width = 40;
     jpeg.height = 25;
-    // The converter streams JPEGs, skipping the rows it does not sample (all but grayscale).
-    testsupport::JpegSpec tallGray;
-    tallGray.width = 17;
-    tallGray.height = 300;
-    tallGray.kind = testsupport::JpegKind::Gray;
-    testsupport::JpegSpec wideProgressive;
-    wideProgressive.width = 333;
-    wideProgressive.height = 201;
-    wideProgressive.progressive = true;
     // A later scan names a component the frame does not have: the decode stops
     // with an error part-way, and the converter falls back to what the whole
     // picture's reader keeps.
-    testsupport::Bytes broken = testsupport::MakeJpeg(wideProgressive);
+    testsupport::Bytes broken = testsupport::MakeJpeg(kWideProgressive);
     broken[testsupport::FindMarker(broken, 0xDA, 2) + 5] = 0x77;
     testsupport::JpegSpec cmyk;
     cmyk.width = 120;
@@ -168,8 +164,8 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
         {"line.bmp", testsupport::bmp24(500, 1, framed(500, 1)), 48}, // kept in 2 rows, all white
         {"colours.pcx", testsupport::pcx(testsupport::PcxKind::TrueColour, 30, 20, pcxPixels), 24},
         {"photo.jpg", testsupport::MakeJpeg(jpeg), 32},
-        {"gray.jpeg", testsupport::MakeJpeg(tallGray), 48},
-        {"progressive.jpg", testsupport::MakeJpeg(wideProgressive), 128},
+        {"gray.jpeg", testsupport::MakeJpeg(kTallGray), 48},
+        {"progressive.jpg", testsupport::MakeJpeg(kWideProgressive), 128},
         {"cmyk.jpg", testsupport::MakeJpeg(cmyk), 16},
         {"broken.jpg", broken, 48},
         {"disc.ico", IcoPicture(temp, 32), 48},
@@ -239,14 +235,6 @@ TEST(CliSameAsWindow, TurnedJpegsGiveTheWindowsBytes)
     testsupport::JpegSpec colour;
     colour.width = 40;
     colour.height = 25;
-    testsupport::JpegSpec tallGray;
-    tallGray.width = 17;
-    tallGray.height = 300;
-    tallGray.kind = testsupport::JpegKind::Gray;
-    testsupport::JpegSpec wideProgressive;
-    wideProgressive.width = 333;
-    wideProgressive.height = 201;
-    wideProgressive.progressive = true;
     testsupport::JpegSpec cmyk;
     cmyk.width = 30;
     cmyk.height = 50;
@@ -257,8 +245,8 @@ TEST(CliSameAsWindow, TurnedJpegsGiveTheWindowsBytes)
         std::vector<int> sizes;
     } pictures[] = {
         {"colour", colour, {16, 37, 64}}, // fitted smaller, odd, and stretched larger
-        {"gray", tallGray, {24, 48}},     // every row decoded for the dithering
-        {"progressive", wideProgressive, {48, 128}},
+        {"gray", kTallGray, {24, 48}},    // every row decoded for the dithering
+        {"progressive", kWideProgressive, {48, 128}},
         {"cmyk", cmyk, {32}},
     };
     for (const auto& p : pictures) {

@@ -17,6 +17,8 @@ except ImportError as error:
     print(f"PIL cannot be imported: {error}")
     sys.exit(3)
 
+from author_view_reference import write_reference
+
 
 def first_frame(path):
     from PIL import _webp
@@ -42,12 +44,7 @@ def main(path, out, size):
     if orientation:
         picture.getexif()[0x0112] = orientation
         picture = ImageOps.exif_transpose(picture)
-    if size:
-        picture = picture.resize(size, Image.LANCZOS)
-    with open(out, "wb") as pam:
-        pam.write(f"P7\nWIDTH {picture.width}\nHEIGHT {picture.height}\nDEPTH 4\nMAXVAL 255\n"
-                  "TUPLTYPE RGB_ALPHA\nENDHDR\n".encode("ascii"))
-        pam.write(picture.tobytes())
+    write_reference(picture, size, out)
     return 0
 
 

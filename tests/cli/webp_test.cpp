@@ -10,6 +10,7 @@
 #include "tests/cli/icon_run.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/pam_image.h"
 #include "tests/support/pil_reference.h"
 #include "tests/support/public_testdata.h"
 #include "tests/support/temp_folder.h"
@@ -22,10 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using qvtest::PilImage;
+using qvtest::ReadPam;
+using qvtest::Rgba;
 
 using clitest::Shell;
 
@@ -43,50 +43,6 @@ bool Have(const std::string& tools)
 
 const char kTools[] = "cwebp dwebp img2webp gif2webp webpmux convert";
 const char kPython[] = "/usr/bin/python3";
-
-Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// 8-bit RGBA pixels, rows top first.
-struct Rgba {
-    int width = 0;
-    int height = 0;
-    Bytes pixels;
-    const std::uint8_t* At(int x, int y) const { return pixels.data() + (std::size_t(y) * width + x) * 4; }
-};
-
-// A PAM file of RGB_ALPHA tuples, as dwebp -pam and webp_reference.py write
-// it; empty when it is not one.
-Rgba ReadPam(const std::string& path)
-{
-    const Bytes bytes = ReadBytes(path);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t end = text.find("ENDHDR\n");
-    Rgba image;
-    if (text.rfind("P7\n", 0) != 0 || end == std::string::npos)
-        return image;
-    std::istringstream header(text.substr(3, end - 3));
-    std::string key;
-    std::string value;
-    int depth = 0;
-    while (header >> key >> value) {
-        if (key == "WIDTH")
-            image.width = std::stoi(value);
-        else if (key == "HEIGHT")
-            image.height = std::stoi(value);
-        else if (key == "DEPTH")
-            depth = std::stoi(value);
-    }
-    const std::size_t start = end + 7;
-    const std::size_t size = std::size_t(image.width) * image.height * 4;
-    if (depth != 4 || bytes.size() != start + size)
-        return Rgba{};
-    image.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    return image;
-}
 
 // dwebp's decoding of `webp`.
 Rgba Dwebp(const qvtest::TempFolder& folder, const std::string& webp)
@@ -210,7 +166,7 @@ TEST(WebpIcons, PictureAtItsOwnSizeIsTheReferenceDecodersPixels)
         const Rgba reference = c.animated ? Pillow(folder, file) : Dwebp(folder, file);
         ASSERT_GT(reference.width, 0) << "the reference decoder read nothing";
         const clitest::IconBytes icon = clitest::IconOf(
-            folder, std::string("copy-") + c.name, ReadBytes(file),
+            folder, std::string("copy-") + c.name, qvtest::ReadFileBytes(file),
             {"-s", std::to_string(c.size), "--filter", "nearest", "-b", "none"});
         QV_IMAGES_OR_SKIP(images, folder, icon);
         ASSERT_EQ(images.size(), 1u);
@@ -231,7 +187,7 @@ TEST(WebpIcons, OffsetFirstFrameIsPlacedOnATransparentCanvas)
                     "gif2webp -quiet offset.gif -o offset.webp"),
               0);
     const clitest::IconBytes icon =
-        clitest::IconOf(folder, "offset.webp", ReadBytes(folder / "offset.webp"),
+        clitest::IconOf(folder, "offset.webp", qvtest::ReadFileBytes(folder / "offset.webp"),
                         {"-s", "64", "--filter", "nearest", "-b", "none"});
     QV_IMAGES_OR_SKIP(images, folder, icon);
     ASSERT_EQ(images.size(), 1u);
@@ -289,7 +245,7 @@ TEST(WebpIcons, LargePictureScaledWhileDecodedIsCloseToPillowsLanczos)
         const Rgba reference = Pillow(folder, folder / c.name, 48, c.fittedHeight);
         ASSERT_EQ(reference.width, 48);
         const clitest::IconBytes icon = clitest::IconOf(folder, std::string("copy-") + c.name,
-                                                        ReadBytes(folder / c.name), {"-s", "48", "-b", "none"});
+                                                        qvtest::ReadFileBytes(folder / c.name), {"-s", "48", "-b", "none"});
         QV_IMAGES_OR_SKIP(images, folder, icon);
         ASSERT_EQ(images.size(), 1u);
         const Difference difference =
@@ -311,8 +267,8 @@ TEST(WebpIcons, CutShortAndDamagedFiles)
                     "' -resize '1024x682!' large.png && cwebp -quiet -q 80 large.png -o lossy.webp && "
                     "convert large.png -resize 256x171 small.png && cwebp -quiet -lossless small.png -o lossless.webp"),
               0);
-    const Bytes lossy = ReadBytes(folder / "lossy.webp");
-    const Bytes lossless = ReadBytes(folder / "lossless.webp");
+    const Bytes lossy = qvtest::ReadFileBytes(folder / "lossy.webp");
+    const Bytes lossless = qvtest::ReadFileBytes(folder / "lossless.webp");
     ASSERT_GT(lossy.size(), 1000u);
     auto first = [](const Bytes& bytes, std::size_t count) { return Bytes(bytes.begin(), bytes.begin() + count); };
     // Lossy data has little redundancy to find damage by; lossless codes do.
@@ -366,7 +322,7 @@ TEST(WebpIcons, CutShortPictureKeepsTheRowsItHas)
     ASSERT_EQ(Shell("cd '" + folder.path().string() + "' && convert '" + PublicPng("kodim23.png").string() +
                     "' -resize '256x160!' small.png && cwebp -quiet -q 90 small.png -o whole.webp"),
               0);
-    const Bytes whole = ReadBytes(folder / "whole.webp");
+    const Bytes whole = qvtest::ReadFileBytes(folder / "whole.webp");
     const std::vector<std::string> arguments = {"-s", "256", "--filter", "nearest", "-b", "none"};
     const clitest::IconBytes wholeIcon = clitest::IconOf(folder, "whole.webp", whole, arguments);
     const clitest::IconBytes cutIcon =

@@ -3,6 +3,7 @@
 // profile is refused.
 
 #include "colour/srgb_transform.h"
+#include "tests/support/icc_profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ int Difference(std::uint8_t a, std::uint8_t b)
 
 TEST(SrgbTransform, AProfileThatSwapsRedAndGreenSwapsThemAndKeepsAlpha)
 {
-    REQUIRE_PROFILE(profile, "/usr/share/color/icc/colord/SwappedRedAndGreen.icc");
+    REQUIRE_PROFILE(profile, qvtest::icc::kSwapped);
     const auto transform = SrgbTransform::For(profile, PixelLayout::Rgba);
     ASSERT_TRUE(transform) << transform.Diagnostic();
     const Bytes in = {200, 30, 90, 17, 10, 250, 0, 255};
@@ -64,8 +65,8 @@ TEST(SrgbTransform, AProfileThatSwapsRedAndGreenSwapsThemAndKeepsAlpha)
 
 TEST(SrgbTransform, AnSrgbProfileChangesNothingAndAdobeRgbSaturates)
 {
-    REQUIRE_PROFILE(srgb, "/usr/share/color/icc/colord/sRGB.icc");
-    REQUIRE_PROFILE(adobe, "/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    REQUIRE_PROFILE(srgb, qvtest::icc::kSrgb);
+    REQUIRE_PROFILE(adobe, qvtest::icc::kAdobeRgb);
     const auto same = SrgbTransform::For(srgb, PixelLayout::Rgba);
     const auto wide = SrgbTransform::For(adobe, PixelLayout::Rgba);
     ASSERT_TRUE(same && wide);
@@ -87,8 +88,8 @@ TEST(SrgbTransform, AnSrgbProfileChangesNothingAndAdobeRgbSaturates)
 
 TEST(SrgbTransform, GreyAndCmykProfilesConvertTheirOwnPixels)
 {
-    REQUIRE_PROFILE(grey, "/usr/share/color/icc/ghostscript/sgray.icc");
-    REQUIRE_PROFILE(cmyk, "/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    REQUIRE_PROFILE(grey, qvtest::icc::kGrey);
+    REQUIRE_PROFILE(cmyk, qvtest::icc::kCmyk);
     const auto fromGrey = SrgbTransform::For(grey, PixelLayout::Rgba);
     ASSERT_TRUE(fromGrey) << fromGrey.Diagnostic();
     Bytes pixels = {0, 0, 0, 9, 255, 255, 255, 255, 100, 100, 100, 0};
@@ -118,8 +119,8 @@ TEST(SrgbTransform, GreyAndCmykProfilesConvertTheirOwnPixels)
 
 TEST(SrgbTransform, AProfileThatCannotBeUsedSaysWhy)
 {
-    REQUIRE_PROFILE(cmyk, "/usr/share/color/icc/ghostscript/default_cmyk.icc");
-    REQUIRE_PROFILE(rgb, "/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    REQUIRE_PROFILE(cmyk, qvtest::icc::kCmyk);
+    REQUIRE_PROFILE(rgb, qvtest::icc::kAdobeRgb);
     Bytes garbled = rgb;
     garbled.resize(200);
     const struct {
