@@ -66,18 +66,31 @@ struct RowDib {
     std::vector<std::uint8_t> cmyk; // libjpeg's samples of a CMYK row, before conversion
 };
 
-void PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& layout)
+// The bits of a pixel in the reader's bitmap: 8 for indexes into the gray map, 24 otherwise.
+int BitCountOf(const Layout& layout)
 {
-    const int bitCount = layout.form == RowForm::GrayIndexes ? 8 : 24;
+    return layout.form == RowForm::GrayIndexes ? 8 : 24;
+}
+
+// `dib` described as width x rows pixels, top-down, in the reader's form,
+// with the decoder's gray map when it quantizes.
+void DescribeDib(platform::BITMAPINFO& dib, const jpeg_decompress_struct& info, const Layout& layout,
+                 std::int32_t width, std::int32_t rows)
+{
     const std::uint32_t colours = info.colormap ? static_cast<std::uint32_t>(info.actual_number_of_colors) : 0;
-    row.info.bmiHeader =
-        platform::DibHeader(static_cast<std::int32_t>(info.output_width), -1, bitCount, 0, platform::BI_RGB, colours);
+    dib.bmiHeader = platform::DibHeader(width, -rows, BitCountOf(layout), 0, platform::BI_RGB, colours);
     if (info.colormap) {
         for (int i = 0; i < info.actual_number_of_colors; ++i) {
             const std::uint8_t gray = info.colormap[0][i];
-            row.info.bmiColors[i] = {gray, gray, gray, 0};
+            dib.bmiColors[i] = {gray, gray, gray, 0};
         }
     }
+}
+
+void PrepareRow(RowDib& row, const jpeg_decompress_struct& info, const Layout& layout)
+{
+    const int bitCount = BitCountOf(layout);
+    DescribeDib(row.info, info, layout, static_cast<std::int32_t>(info.output_width), 1);
     const auto bytes = static_cast<std::size_t>(platform::RowSizeOf(info.output_width, bitCount));
     row.pixels.assign(bytes, 0);
     if (layout.form == RowForm::Cmyk) {
@@ -122,6 +135,48 @@ bool MoveTo(TJpegDecompression& jpeg, RowDib& scratch, const Layout& layout, JDI
     return true;
 }
 
+// `capture` made `size` pixels square, with the preview's frame for a
+// width x height picture painted on `brush` and the rectangle it leaves for the picture.
+platform::Outcome FrameCapture(Capture& capture, int size, std::int32_t width, std::int32_t height,
+                               platform::HBRUSH brush)
+{
+    capture.bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
+    platform::TCanvas* const canvas = capture.bitmap ? capture.bitmap->GetCanvas() : nullptr;
+    if (canvas == nullptr) {
+        return platform::Failure{"cannot make a capture of " + std::to_string(size) + " pixels"};
+    }
+    capture.dc = canvas->Handle();
+    capture.picture = icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush);
+    return std::nullopt;
+}
+
+// Starts decoding `input`, its rows the picture's, with `row` made ready for them.
+platform::Outcome StartDecoding(JpegInput& input, RowDib& row)
+{
+    TJpegDecompression& jpeg = input.jpeg;
+    jpeg_decompress_struct& info = *jpeg.Info();
+    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
+        return platform::Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
+    }
+    if (info.output_width != info.image_width || info.output_height != info.image_height ||
+        info.output_components != input.layout.components) {
+        return platform::Failure{"the decoder's rows are not the picture's"};
+    }
+    PrepareRow(row, info, input.layout);
+    return std::nullopt;
+}
+
+// Picture row `source` decoded into `row`, the rows before it skipped.
+platform::Outcome DecodeRow(JpegInput& input, RowDib& row, JDIMENSION source)
+{
+    TJpegDecompression& jpeg = input.jpeg;
+    if (!MoveTo(jpeg, row, input.layout, source) || !ReadRow(jpeg, row, input.layout)) {
+        return platform::Failure{platform::Explained("cannot decode row " + std::to_string(source),
+                                                     jpeg.Diagnostic())};
+    }
+    return std::nullopt;
+}
+
 // A capture of each size with the preview's frame painted on `background`,
 // and, in `targets`, the picture rows each needs, in the order they are decoded.
 platform::Expected<std::vector<Capture>> FramedCaptures(std::span<const int> sizes, std::int32_t width,
@@ -132,13 +187,9 @@ platform::Expected<std::vector<Capture>> FramedCaptures(std::span<const int> siz
     std::vector<Capture> captures;
     for (const int size : sizes) {
         Capture capture;
-        capture.bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
-        platform::TCanvas* const canvas = capture.bitmap ? capture.bitmap->GetCanvas() : nullptr;
-        if (canvas == nullptr) {
-            return platform::Failure{"cannot make a capture of " + std::to_string(size) + " pixels"};
+        if (platform::Outcome framed = FrameCapture(capture, size, width, height, brush.Get())) {
+            return *framed;
         }
-        capture.dc = canvas->Handle();
-        capture.picture = icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, width, height, brush.Get());
         AddRowTargets(targets, captures.size(), capture, size, height);
         captures.push_back(std::move(capture));
     }
@@ -153,23 +204,14 @@ platform::Expected<std::vector<Capture>> FramedCaptures(std::span<const int> siz
 platform::Outcome PaintRows(JpegInput& input, const std::vector<Capture>& captures,
                             const std::vector<RowTarget>& targets)
 {
-    TJpegDecompression& jpeg = input.jpeg;
-    jpeg_decompress_struct& info = *jpeg.Info();
-    const Layout& layout = input.layout;
-    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
-        return platform::Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
-    }
-    if (info.output_width != info.image_width || info.output_height != info.image_height ||
-        info.output_components != layout.components) {
-        return platform::Failure{"the decoder's rows are not the picture's"};
-    }
     RowDib row;
-    PrepareRow(row, info, layout);
+    if (platform::Outcome started = StartDecoding(input, row)) {
+        return started;
+    }
     for (std::size_t t = 0; t < targets.size();) {
         const auto source = static_cast<JDIMENSION>(targets[t].source);
-        if (!MoveTo(jpeg, row, layout, source) || !ReadRow(jpeg, row, layout)) {
-            return platform::Failure{platform::Explained("cannot decode row " + std::to_string(source),
-                                                         jpeg.Diagnostic())};
+        if (platform::Outcome decoded = DecodeRow(input, row, source)) {
+            return decoded;
         }
         for (; t < targets.size() && targets[t].source == source; ++t) {
             const Capture& capture = captures[targets[t].capture];
@@ -206,18 +248,10 @@ struct LineTarget {
 void PrepareTurnedDib(TurnedCapture& turned, const jpeg_decompress_struct& info, const Layout& layout)
 {
     const RECT& r = turned.capture.picture;
-    const int bitCount = layout.form == RowForm::GrayIndexes ? 8 : 24;
-    const std::uint32_t colours = info.colormap ? static_cast<std::uint32_t>(info.actual_number_of_colors) : 0;
     const std::int32_t width = r.right - r.left;
     const std::int32_t height = r.bottom - r.top;
-    turned.info.bmiHeader = platform::DibHeader(width, -height, bitCount, 0, platform::BI_RGB, colours);
-    if (info.colormap) {
-        for (int i = 0; i < info.actual_number_of_colors; ++i) {
-            const std::uint8_t gray = info.colormap[0][i];
-            turned.info.bmiColors[i] = {gray, gray, gray, 0};
-        }
-    }
-    turned.rowBytes = static_cast<std::ptrdiff_t>(platform::RowSizeOf(width, bitCount));
+    DescribeDib(turned.info, info, layout, width, height);
+    turned.rowBytes = static_cast<std::ptrdiff_t>(platform::RowSizeOf(width, BitCountOf(layout)));
     turned.pixels.assign(static_cast<std::size_t>(turned.rowBytes) * static_cast<std::size_t>(height), 0);
 }
 
@@ -235,16 +269,11 @@ platform::Expected<std::vector<TurnedCapture>> FramedTurnedCaptures(const JpegIn
     std::vector<TurnedCapture> captures;
     for (const int size : sizes) {
         TurnedCapture turned;
-        Capture& capture = turned.capture;
-        capture.bitmap = TRasterBitmap::CreateDeviceBitmap(size, size);
-        platform::TCanvas* const canvas = capture.bitmap ? capture.bitmap->GetCanvas() : nullptr;
-        if (canvas == nullptr) {
-            return platform::Failure{"cannot make a capture of " + std::to_string(size) + " pixels"};
+        if (platform::Outcome framed =
+                FrameCapture(turned.capture, size, upright.width, upright.height, brush.Get())) {
+            return *framed;
         }
-        capture.dc = canvas->Handle();
-        capture.picture =
-            icon::PaintPreviewFrame(capture.dc, RECT{0, 0, size, size}, upright.width, upright.height, brush.Get());
-        const RECT& r = capture.picture;
+        const RECT& r = turned.capture.picture;
         const std::int32_t width = r.right - r.left;
         const std::int32_t height = r.bottom - r.top;
         if (width > 0 && height > 0) {
@@ -286,28 +315,19 @@ platform::Expected<std::vector<TurnedCapture>> FramedTurnedCaptures(const JpegIn
 platform::Outcome PaintTurnedRows(JpegInput& input, std::vector<TurnedCapture>& captures,
                                   const std::vector<LineTarget>& targets)
 {
-    TJpegDecompression& jpeg = input.jpeg;
-    jpeg_decompress_struct& info = *jpeg.Info();
-    const Layout& layout = input.layout;
-    if (!jpeg.Run([&] { jpeg_start_decompress(&info); })) {
-        return platform::Failure{platform::Explained("cannot start decoding", jpeg.Diagnostic())};
-    }
-    if (info.output_width != info.image_width || info.output_height != info.image_height ||
-        info.output_components != layout.components) {
-        return platform::Failure{"the decoder's rows are not the picture's"};
-    }
     RowDib row;
-    PrepareRow(row, info, layout);
+    if (platform::Outcome started = StartDecoding(input, row)) {
+        return started;
+    }
     for (TurnedCapture& turned : captures) {
-        PrepareTurnedDib(turned, info, layout);
+        PrepareTurnedDib(turned, *input.jpeg.Info(), input.layout);
     }
     const bool swaps = picture::SwapsSides(input.orientation);
-    const std::ptrdiff_t pixelBytes = layout.form == RowForm::GrayIndexes ? 1 : 3;
+    const std::ptrdiff_t pixelBytes = BitCountOf(input.layout) / 8;
     for (std::size_t t = 0; t < targets.size();) {
         const auto source = static_cast<JDIMENSION>(targets[t].source);
-        if (!MoveTo(jpeg, row, layout, source) || !ReadRow(jpeg, row, layout)) {
-            return platform::Failure{platform::Explained("cannot decode row " + std::to_string(source),
-                                                         jpeg.Diagnostic())};
+        if (platform::Outcome decoded = DecodeRow(input, row, source)) {
+            return decoded;
         }
         for (; t < targets.size() && targets[t].source == source; ++t) {
             TurnedCapture& turned = captures[targets[t].capture];
