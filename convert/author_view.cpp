@@ -1,9 +1,6 @@
 #include "convert/author_view.h"
 
 #include "picture/orientation.h"
-#include "platform/nearest_sample.h"
-
-#include <cstring>
 
 #include <utility>
 
@@ -53,18 +50,11 @@ picture::RgbaImage UprightIconPixels(const picture::RgbaImage& stored, picture::
     }
     if (filter == Filter::Nearest || IsWholeEnlargement(upright.width, upright.height, width, height)) {
         // Sampled as Scale samples the upright picture, each pixel fetched from its stored place.
-        picture::RgbaImage sampled;
-        sampled.width = width;
-        sampled.height = height;
-        sampled.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        for (std::int32_t y = 0; y < height; ++y) {
-            const auto uy = static_cast<std::int32_t>(platform::NearestSourceIndex(y, upright.height, height));
-            for (std::int32_t x = 0; x < width; ++x) {
-                const auto ux = static_cast<std::int32_t>(platform::NearestSourceIndex(x, upright.width, width));
-                const picture::StoredPoint at = picture::StoredPointOf(orientation, stored.width, stored.height, ux, uy);
-                std::memcpy(sampled.Pixel(x, y), stored.Pixel(at.x, at.y), 4);
-            }
-        }
+        const picture::RgbaImage sampled =
+            SampleNearest(upright.width, upright.height, width, height, [&](std::int32_t x, std::int32_t y) {
+                const picture::StoredPoint at = picture::StoredPointOf(orientation, stored.width, stored.height, x, y);
+                return stored.Pixel(at.x, at.y);
+            });
         return FinishIconPixels(sampled, where, size, onWhite, whiteTolerance);
     }
     // The kernels are symmetric, so scaling and turning may come in either order.

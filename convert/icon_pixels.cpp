@@ -55,15 +55,23 @@ picture::RgbaImage Scale(const picture::RgbaImage& source, std::int32_t width, s
     case Filter::Mitchell: return Resample(source, width, height, Kernel::Mitchell, light);
     case Filter::Nearest: break;
     }
+    return SampleNearest(source.width, source.height, width, height,
+                         [&](std::int32_t x, std::int32_t y) { return source.Pixel(x, y); });
+}
+
+picture::RgbaImage SampleNearest(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+                                 std::int32_t height,
+                                 const std::function<const std::uint8_t*(std::int32_t x, std::int32_t y)>& pixelAt)
+{
     picture::RgbaImage image;
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (std::int32_t y = 0; y < height; ++y) {
-        const auto sy = static_cast<std::int32_t>(platform::NearestSourceIndex(y, source.height, height));
+        const auto sy = static_cast<std::int32_t>(platform::NearestSourceIndex(y, sourceHeight, height));
         for (std::int32_t x = 0; x < width; ++x) {
-            const auto sx = static_cast<std::int32_t>(platform::NearestSourceIndex(x, source.width, width));
-            std::memcpy(image.Pixel(x, y), source.Pixel(sx, sy), 4);
+            const auto sx = static_cast<std::int32_t>(platform::NearestSourceIndex(x, sourceWidth, width));
+            std::memcpy(image.Pixel(x, y), pixelAt(sx, sy), 4);
         }
     }
     return image;

@@ -9,6 +9,7 @@
 #include "platform/gdi_types.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace convert {
 
@@ -35,6 +36,13 @@ inline platform::RECT FittedRect(std::int32_t pictureWidth, std::int32_t picture
 
 // Whether width x height is the source a whole number of times on both axes (once included).
 bool IsWholeEnlargement(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height);
+
+// A picture of sourceWidth x sourceHeight sampled by nearest pixel to width x
+// height (both positive), each sample's pixel given by `pixelAt(x, y)` of
+// the picture: the sampling of Scale, for pictures not held as one image.
+picture::RgbaImage SampleNearest(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+                                 std::int32_t height,
+                                 const std::function<const std::uint8_t*(std::int32_t x, std::int32_t y)>& pixelAt);
 
 // The whole picture scaled to width x height with `filter`; by nearest pixel
 // whatever the filter when that is a whole enlargement.

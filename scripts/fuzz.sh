@@ -20,7 +20,7 @@
 #   to keep the targets building and passing on every input found so far.
 # TARGET: bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
 #   png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer
-#   tiff_fuzzer icc_fuzzer (default: all).
+#   tiff_fuzzer icc_fuzzer jpeg_convert_fuzzer (default: all).
 #
 # Seeds come from the tests' fixture builders (make_seeds) and from the public
 # test data beside the repository (../shared/testdata/public), copied into the
@@ -41,7 +41,7 @@ source scripts/setup.sh
 QV_FUZZ_DIR=${QV_FUZZ_DIR:-build-fuzz}
 QV_FUZZ_TARGETS=(bmp_fuzzer pcx_fuzzer jpeg_fuzzer ico_fuzzer ico_round_trip_fuzzer
                  png_fuzzer rgba_bmp_fuzzer rgba_ico_fuzzer svg_fuzzer webp_fuzzer gif_fuzzer tiff_fuzzer
-                 icc_fuzzer)
+                 icc_fuzzer jpeg_convert_fuzzer)
 QV_PUBLIC_TESTDATA=../shared/testdata/public
 QV_ADWAITA_ICONS=/usr/share/icons/Adwaita
 QV_ICC_PROFILES=/usr/share/color/icc
@@ -57,7 +57,7 @@ qv_public_folder()
     case $1 in
     bmp_fuzzer | rgba_bmp_fuzzer) echo bmp ;;
     pcx_fuzzer) echo pcx ;;
-    jpeg_fuzzer) echo jpeg ;;
+    jpeg_fuzzer | jpeg_convert_fuzzer) echo jpeg ;;
     ico_fuzzer | ico_round_trip_fuzzer | rgba_ico_fuzzer) echo ico ;;
     png_fuzzer) echo png ;;
     svg_fuzzer) echo svg ;;
