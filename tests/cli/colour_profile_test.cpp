@@ -9,6 +9,7 @@
 // may round differently) and alpha is exact; a turned picture is exact.
 
 #include "tests/cli/icon_run.h"
+#include "tests/cli/pillow_view_compare.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/icc_profiles.h"
@@ -29,8 +30,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using clitest::Compare;
+using clitest::Difference;
 using clitest::Shell;
-using qvtest::PilImage;
 using qvtest::Rgba;
 using namespace qvtest::icc;
 
@@ -61,52 +63,6 @@ bool HaveReferences()
         GTEST_SKIP() << "needs Pillow with ImageCms, colord-data's profiles under " << kColord                 \
                      << " and Ghostscript's under " << kGhostscript
 
-// Pillow's images of the icon, or a skip when Pillow is not there.
-#define QV_IMAGES_OR_SKIP(images, folder, icon)                                                                \
-    const std::vector<PilImage> images = clitest::ImagesByPil(folder, icon);                                  \
-    ASSERT_FALSE(images.empty());                                                                              \
-    if (images.front().status == PilImage::Status::Unavailable)                                                \
-        GTEST_SKIP() << images.front().message;                                                                \
-    ASSERT_EQ(images.front().channels, 4)
-
-struct Difference {
-    int colour = 0; // largest, where the reference is not fully transparent
-    int alpha = 0;  // largest, the bands beside the picture (transparent) included
-    double mean = 0;
-};
-
-// How far the icon image is from `reference` placed at (left, top) in it;
-// outside the reference the icon must be transparent. Colours compared
-// straight, or premultiplied by alpha, where the colour a filter makes up for
-// a nearly transparent pixel weighs nothing.
-Difference Compare(const PilImage& icon, const Rgba& reference, int left, int top, bool premultiplied = false)
-{
-    Difference difference;
-    long long sum = 0;
-    long long count = 0;
-    auto value = [premultiplied](const std::uint8_t* pixel, int channel) {
-        return premultiplied && channel < 3 ? (pixel[channel] * pixel[3] + 127) / 255 : int(pixel[channel]);
-    };
-    const std::uint8_t none[4] = {0, 0, 0, 0};
-    for (int y = 0; y < icon.height; ++y)
-        for (int x = 0; x < icon.width; ++x) {
-            const std::uint8_t* ours = icon.pixels.data() + (std::size_t(y) * icon.width + x) * 4;
-            const bool inside = x >= left && x < left + reference.width && y >= top && y < top + reference.height;
-            const std::uint8_t* theirs = inside ? reference.At(x - left, y - top) : none;
-            difference.alpha = std::max(difference.alpha, std::abs(ours[3] - theirs[3]));
-            if (theirs[3] == 0)
-                continue;
-            for (int channel = 0; channel < 3; ++channel) {
-                const int d = std::abs(value(ours, channel) - value(theirs, channel));
-                difference.colour = std::max(difference.colour, d);
-                sum += d;
-                ++count;
-            }
-        }
-    difference.mean = count > 0 ? double(sum) / double(count) : 0;
-    return difference;
-}
-
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
@@ -133,7 +89,7 @@ void ExpectConvertedAsPillowConverts(const std::string& kind, const std::vector<
         const clitest::IconBytes icon =
             clitest::IconOf(folder, std::string("copy-") + made.name, qvtest::ReadFileBytes(folder / made.name),
                             Joined({"-s", "32", "-f", "nearest"}, options));
-        QV_IMAGES_OR_SKIP(images, folder, icon);
+        QV_RGBA_IMAGES_OR_SKIP(images, folder, icon);
         const Difference difference = Compare(images[0], reference, 0, 0);
         EXPECT_LE(difference.colour, 6);
         EXPECT_EQ(difference.alpha, 0);
@@ -176,7 +132,7 @@ TEST(ColourProfiles, SmoothScalingFollowsPillowsConvertedPicture)
         ASSERT_EQ(reference.width, 48);
         const clitest::IconBytes icon =
             clitest::IconOf(folder, "copy.png", qvtest::ReadFileBytes(folder / "large.png"), {"-s", "48"});
-        QV_IMAGES_OR_SKIP(images, folder, icon);
+        QV_RGBA_IMAGES_OR_SKIP(images, folder, icon);
         const Difference difference = Compare(images[0], reference, 0, 8, true);
         EXPECT_LE(difference.mean, 1.0) << "largest " << difference.colour;
         EXPECT_LE(difference.colour, 16) << "mean " << difference.mean;
@@ -241,7 +197,7 @@ TEST(ColourProfiles, OnWhiteAndSwitchedOffKeepStoredColours)
     const clitest::IconBytes ownOff =
         clitest::IconOf(folder, "c.png", picture, Joined(nearest, {"-b", "none", "--no-color-management"}));
     for (const clitest::IconBytes* icon : {&onWhite, &ownOff}) {
-        QV_IMAGES_OR_SKIP(images, folder, *icon);
+        QV_RGBA_IMAGES_OR_SKIP(images, folder, *icon);
         EXPECT_EQ(Compare(images[0], stored, 0, 0).colour, 0);
     }
 }
@@ -278,7 +234,7 @@ TEST(ColourProfiles, UnusableProfileWarnsInOneLineAndKeepsStoredColours)
             const std::vector<std::string> lines = clitest::Lines(run.err + run.out);
             ASSERT_EQ(lines.size(), 1u) << run.err << run.out;
             EXPECT_TRUE(std::regex_match(lines[0], warning)) << lines[0];
-            QV_IMAGES_OR_SKIP(images, folder, qvtest::ReadFileBytes(icon));
+            QV_RGBA_IMAGES_OR_SKIP(images, folder, qvtest::ReadFileBytes(icon));
             const Difference difference = Compare(images[0], stored, 0, 0);
             EXPECT_EQ(difference.colour, 0);
             EXPECT_EQ(difference.alpha, 0);
@@ -313,7 +269,7 @@ TEST(PngOrientation, EveryOrientationAsPillowTurnsIt)
             const clitest::IconBytes icon =
                 clitest::IconOf(folder, std::string(background) + "-" + name, qvtest::ReadFileBytes(folder / name),
                                 {"-s", "24", "-f", "nearest", "-b", background});
-            QV_IMAGES_OR_SKIP(images, folder, icon);
+            QV_RGBA_IMAGES_OR_SKIP(images, folder, icon);
             const Difference difference = Compare(images[0], reference, left, top);
             EXPECT_EQ(difference.colour, 0);
             EXPECT_EQ(difference.alpha, 0);

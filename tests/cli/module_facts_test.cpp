@@ -10,6 +10,7 @@
 // is exact.
 
 #include "tests/cli/icon_run.h"
+#include "tests/cli/pillow_view_compare.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/icc_profiles.h"
@@ -30,8 +31,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using clitest::Compare;
+using clitest::Difference;
 using clitest::Shell;
-using qvtest::PilImage;
 using qvtest::Rgba;
 using namespace qvtest::icc;
 
@@ -63,46 +65,6 @@ bool HaveReferences()
     if (!HaveReferences())                                                                                     \
         GTEST_SKIP() << "needs Pillow with ImageCms and WebP, colord-data's profiles under " << kColord         \
                      << " and Ghostscript's under " << kGhostscript
-
-// Pillow's images of the icon, or a skip when Pillow is not there.
-#define QV_IMAGES_OR_SKIP(images, folder, icon)                                                                \
-    const std::vector<PilImage> images = clitest::ImagesByPil(folder, icon);                                  \
-    ASSERT_FALSE(images.empty());                                                                              \
-    if (images.front().status == PilImage::Status::Unavailable)                                                \
-        GTEST_SKIP() << images.front().message;                                                                \
-    ASSERT_EQ(images.front().channels, 4)
-
-struct Difference {
-    int colour = 0; // largest, where the reference is not fully transparent
-    int alpha = 0;  // largest, the bands beside the picture (transparent) included
-};
-
-// How far the icon image is from `reference` placed at (left, top) in it;
-// outside the reference the icon must be transparent. Colours compared
-// straight, or premultiplied by alpha where the reader hands them so: libtiff
-// premultiplies unassociated alpha, which keeps little of the colour under a
-// low alpha, and a profile's steep curve near black magnifies that little.
-Difference Compare(const PilImage& icon, const Rgba& reference, int left, int top, bool premultiplied = false)
-{
-    Difference difference;
-    auto value = [premultiplied](const std::uint8_t* pixel, int channel) {
-        return premultiplied ? (pixel[channel] * pixel[3] + 127) / 255 : int(pixel[channel]);
-    };
-    const std::uint8_t none[4] = {0, 0, 0, 0};
-    for (int y = 0; y < icon.height; ++y)
-        for (int x = 0; x < icon.width; ++x) {
-            const std::uint8_t* ours = icon.pixels.data() + (std::size_t(y) * icon.width + x) * 4;
-            const bool inside = x >= left && x < left + reference.width && y >= top && y < top + reference.height;
-            const std::uint8_t* theirs = inside ? reference.At(x - left, y - top) : none;
-            difference.alpha = std::max(difference.alpha, std::abs(ours[3] - theirs[3]));
-            if (theirs[3] == 0)
-                continue;
-            for (int channel = 0; channel < 3; ++channel)
-                difference.colour =
-                    std::max(difference.colour, std::abs(value(ours, channel) - value(theirs, channel)));
-        }
-    return difference;
-}
 
 // An EXIF block of one orientation tag, big-endian, as a WebP EXIF chunk
 // holds it; with the "Exif\0\0" a JPEG's APP1 puts first when `prefixed`
@@ -159,7 +121,7 @@ TEST(ModuleOrientation, EveryOrientationAsPillowTurnsIt)
                 const clitest::IconBytes icon = clitest::IconOf(
                     folder, std::string(background) + "-" + file.name, qvtest::ReadFileBytes(folder / file.name),
                     {"-s", "24", "-f", "nearest", "-b", background});
-                QV_IMAGES_OR_SKIP(images, folder, icon);
+                QV_RGBA_IMAGES_OR_SKIP(images, folder, icon);
                 const Difference difference = Compare(images[0], file.reference, swapped ? 4 : 0, swapped ? 0 : 4);
                 EXPECT_EQ(difference.colour, 0);
                 EXPECT_EQ(difference.alpha, 0);
@@ -207,7 +169,10 @@ TEST(ModuleColourProfiles, ColoursAreConvertedAsPillowConvertsThem)
         const clitest::IconBytes icon = clitest::IconOf(folder, "copy-" + c.name,
                                                         qvtest::ReadFileBytes(folder / c.name),
                                                         {"-s", "32", "-f", "nearest", "-b", "none"});
-        QV_IMAGES_OR_SKIP(images, folder, icon);
+        QV_RGBA_IMAGES_OR_SKIP(images, folder, icon);
+        // A TIFF's colours compared premultiplied: libtiff premultiplies unassociated
+        // alpha, which keeps little of the colour under a low alpha, and a profile's
+        // steep curve near black magnifies that little.
         const Difference difference = Compare(images[0], reference, c.left, c.top, c.name.ends_with(".tiff"));
         EXPECT_LE(difference.colour, 6);
         EXPECT_EQ(difference.alpha, 0);
@@ -231,7 +196,7 @@ TEST(ModuleColourProfiles, OnWhiteAndSwitchedOffKeepStoredColours)
             std::vector<std::string> arguments = {"-s", "32", "-f", "nearest"};
             arguments.insert(arguments.end(), way.begin(), way.end());
             const clitest::IconBytes icon = clitest::IconOf(folder, way.back() + "-" + name, picture, arguments);
-            QV_IMAGES_OR_SKIP(images, folder, icon);
+            QV_RGBA_IMAGES_OR_SKIP(images, folder, icon);
             const Difference difference = Compare(images[0], stored, 0, 0);
             EXPECT_EQ(difference.colour, 0);
             EXPECT_EQ(difference.alpha, 0);
@@ -256,7 +221,7 @@ void ExpectOneLineAndColours(const qvtest::TempFolder& folder, const std::string
         const std::vector<std::string> lines = clitest::Lines(run.err + run.out);
         ASSERT_EQ(lines.size(), 1u) << run.err << run.out;
         EXPECT_TRUE(std::regex_match(lines[0], line)) << lines[0];
-        QV_IMAGES_OR_SKIP(images, folder, qvtest::ReadFileBytes(icon));
+        QV_RGBA_IMAGES_OR_SKIP(images, folder, qvtest::ReadFileBytes(icon));
         const Difference difference = Compare(images[0], stored, 0, 0, picture.ends_with(".tiff"));
         EXPECT_LE(difference.colour, tolerance);
         EXPECT_EQ(difference.alpha, 0);
