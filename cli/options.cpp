@@ -40,6 +40,9 @@ newer BMP, SVG ...) keep their own transparency. Icons with alpha are written
 32-bit with their alpha; the AND mask is set where alpha is below 128, fully
 transparent pixels are 0,0,0,0. A picture whose data ends early is made of
 what it holds, and a line "PICTURE: cut short: ..." says so, even with -q.
+A picture is turned upright by its EXIF orientation (JPEG, PNG, WebP, TIFF)
+either way; without a background its colours are converted to sRGB through
+the ICC profile its file embeds (see --no-color-management).
 
 )";
 // After the options, before the list of the extensions an -o name may not have.
