@@ -46,7 +46,7 @@ std::uint32_t Index(int x, int y) { return static_cast<std::uint32_t>(x * 7 + y 
 void BmpSeeds(SeedFolder& out)
 {
     for (const std::uint16_t bits : {1, 4, 8, 16, 24, 32}) {
-        BmpSpec recipe;
+        BmpShape recipe;
         recipe.bitCount = bits;
         recipe.width = 5;
         recipe.height = 3;
@@ -57,26 +57,26 @@ void BmpSeeds(SeedFolder& out)
         recipe.height = -3; // top-down
         out.Add(MakeBmp(recipe));
     }
-    BmpSpec core;
+    BmpShape core;
     core.headerSize = 12;
     core.bitCount = 8;
     core.width = 4;
     core.height = 2;
     core.colours = DistinctColours(256);
     out.Add(MakeBmp(core));
-    BmpSpec bitfields;
+    BmpShape bitfields;
     bitfields.bitCount = 16;
     bitfields.compression = 3;
     bitfields.width = 3;
     bitfields.height = 2;
     bitfields.masks = {0xF800, 0x07E0, 0x001F};
     out.Add(MakeBmp(bitfields));
-    BmpSpec bare;
+    BmpShape bare;
     bare.fileHeader = false;
     bare.width = 2;
     bare.height = 2;
     out.Add(MakeBmp(bare));
-    BmpSpec cut;
+    BmpShape cut;
     cut.width = 16;
     cut.height = 16;
     cut.truncateAt = 100;
@@ -106,7 +106,7 @@ void PcxSeeds(SeedFolder& out)
 void JpegSeeds(SeedFolder& out)
 {
     for (const JpegKind kind : {JpegKind::Ycc, JpegKind::Rgb, JpegKind::Gray, JpegKind::Cmyk, JpegKind::Ycck}) {
-        JpegSpec recipe;
+        JpegShape recipe;
         recipe.kind = kind;
         recipe.width = 17;
         recipe.height = 9;
@@ -115,7 +115,7 @@ void JpegSeeds(SeedFolder& out)
         recipe.progressive = true;
         out.Add(MakeJpeg(recipe));
     }
-    JpegSpec sampled;
+    JpegShape sampled;
     sampled.lumaH = 2;
     sampled.lumaV = 1;
     sampled.width = 8;

@@ -451,7 +451,7 @@ TEST_F(ConversionFlow, TheSavedIconsAlphaFollowsItsMask)
         pictures.push_back(fakeAlpha);
     std::uint32_t state = 99;
     for (const auto& [width, height] : {std::pair{36, 36}, std::pair{50, 20}}) {
-        testsupport::BmpSpec recipe;
+        testsupport::BmpShape recipe;
         recipe.bitCount = 32;
         recipe.width = width;
         recipe.height = height;

@@ -243,7 +243,7 @@ TEST_F(ConverterIcons, KernelScalingMatchesAFloat64Reference)
     if (names.empty())
         GTEST_SKIP() << "no fixtures from PIL and ImageMagick: " << why;
     temp.WriteFile("hard-100x75.png", HardEdgedPng(100, 75));
-    testsupport::JpegSpec photo;
+    testsupport::JpegShape photo;
     photo.width = 60;
     photo.height = 45;
     temp.WriteFile("small.jpg", testsupport::MakeJpeg(photo));
@@ -339,7 +339,7 @@ TEST_F(ConverterIcons, WholeEnlargementsAreBlocksOfThePicturesPixels)
                                      static_cast<std::uint8_t>(i % 3 ? 255 : 0),
                                      static_cast<std::uint8_t>(i % 5 ? 255 : 100)});
     temp.WriteFile("sprite.png", testsupport::MakePng(16, 16, sprite));
-    testsupport::JpegSpec photo;
+    testsupport::JpegShape photo;
     photo.width = 16;
     photo.height = 12;
     temp.WriteFile("small.jpg", testsupport::MakeJpeg(photo));

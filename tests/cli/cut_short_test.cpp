@@ -49,7 +49,7 @@ Bytes CutBmp()
 // converter's own reader reads), ending after 10 rows.
 Bytes CutAlphaBmp()
 {
-    testsupport::BmpSpec recipe;
+    testsupport::BmpShape recipe;
     recipe.headerSize = 124;
     recipe.bitCount = 32;
     recipe.compression = 3; // bit fields
@@ -64,7 +64,7 @@ Bytes CutAlphaBmp()
 // escape only when `ended`.
 Bytes RleBmp(int rows, bool ended)
 {
-    testsupport::BmpSpec recipe;
+    testsupport::BmpShape recipe;
     recipe.bitCount = 8;
     recipe.compression = 1; // RLE8
     recipe.width = 40;

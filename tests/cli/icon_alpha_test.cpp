@@ -31,7 +31,7 @@ using clitest::RunConverter;
 // pixels inside it.
 testsupport::Bytes StrayAlphaPicture(int width, int height, std::uint32_t seed)
 {
-    testsupport::BmpSpec recipe;
+    testsupport::BmpShape recipe;
     recipe.bitCount = 32;
     recipe.width = width;
     recipe.height = height;

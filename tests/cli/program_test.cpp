@@ -165,7 +165,7 @@ TEST_F(CliProgram, AMissingPictureFailsAloneAndTheOthersAreConverted)
 TEST_F(CliProgram, FailuresNameThePictureAndTheReason)
 {
     // No reader takes a BMP holding a JPEG.
-    testsupport::BmpSpec compressedAsJpeg;
+    testsupport::BmpShape compressedAsJpeg;
     compressedAsJpeg.bitCount = 24;
     compressedAsJpeg.compression = 4;
     compressedAsJpeg.width = 4;

@@ -122,8 +122,8 @@ std::vector<std::uint8_t> OnlyImagePixels(const std::vector<std::uint8_t>& file,
 
 // JPEGs both tests below convert: a tall gray one and a wide progressive one.
 // The converter streams JPEGs, skipping the rows it does not sample (all but grayscale).
-constexpr testsupport::JpegSpec kTallGray{.width = 17, .height = 300, .kind = testsupport::JpegKind::Gray};
-constexpr testsupport::JpegSpec kWideProgressive{.width = 333, .height = 201, .progressive = true};
+constexpr testsupport::JpegShape kTallGray{.width = 17, .height = 300, .kind = testsupport::JpegKind::Gray};
+constexpr testsupport::JpegShape kWideProgressive{.width = 333, .height = 201, .progressive = true};
 
 TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
 {
@@ -138,7 +138,7 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
     std::vector<std::uint32_t> pcxPixels;
     for (int i = 0; i < 30 * 20; ++i)
         pcxPixels.push_back(i % 7 == 0 ? 0xFFFFFFu : RGB(i % 30 * 8, i / 30 * 12, 0x90));
-    testsupport::JpegSpec jpeg;
+    testsupport::JpegShape jpeg;
     jpeg.width = 40;
     jpeg.height = 25;
     // A later scan names a component the frame does not have: the decode stops
@@ -146,7 +146,7 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
     // picture's reader keeps.
     testsupport::Bytes broken = testsupport::MakeJpeg(kWideProgressive);
     broken[testsupport::FindMarker(broken, 0xDA, 2) + 5] = 0x77;
-    testsupport::JpegSpec cmyk;
+    testsupport::JpegShape cmyk;
     cmyk.width = 120;
     cmyk.height = 90;
     cmyk.kind = testsupport::JpegKind::Cmyk;
@@ -232,16 +232,16 @@ TEST(CliSameAsWindow, OnePictureAtOneSizeGivesTheWindowsBytes)
 TEST(CliSameAsWindow, TurnedJpegsGiveTheWindowsBytes)
 {
     qvtest::TempFolder temp;
-    testsupport::JpegSpec colour;
+    testsupport::JpegShape colour;
     colour.width = 40;
     colour.height = 25;
-    testsupport::JpegSpec cmyk;
+    testsupport::JpegShape cmyk;
     cmyk.width = 30;
     cmyk.height = 50;
     cmyk.kind = testsupport::JpegKind::Cmyk;
     const struct {
         const char* name;
-        testsupport::JpegSpec spec;
+        testsupport::JpegShape shape;
         std::vector<int> sizes;
     } pictures[] = {
         {"colour", colour, {16, 37, 64}}, // fitted smaller, odd, and stretched larger
@@ -250,7 +250,7 @@ TEST(CliSameAsWindow, TurnedJpegsGiveTheWindowsBytes)
         {"cmyk", cmyk, {32}},
     };
     for (const auto& p : pictures) {
-        const testsupport::Bytes stored = testsupport::MakeJpeg(p.spec);
+        const testsupport::Bytes stored = testsupport::MakeJpeg(p.shape);
         for (int orientation = 1; orientation <= 8; ++orientation) {
             const std::string picture = temp.WriteFile(std::string(p.name) + std::to_string(orientation) + ".jpg",
                                                        testsupport::WithExifOrientation(stored, orientation));

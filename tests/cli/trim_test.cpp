@@ -190,10 +190,10 @@ TEST_F(ConverterTrim, APictureAllBorderOrWithoutBorderGivesTheIconItGivesWithout
     const Picture allClear{20, 14, [](int x, int y) {
                                return Rgba{static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(y), 0};
                            }};
-    testsupport::JpegSpec photo;
+    testsupport::JpegShape photo;
     photo.width = 45;
     photo.height = 30;
-    testsupport::JpegSpec grayPhoto = photo;
+    testsupport::JpegShape grayPhoto = photo;
     grayPhoto.kind = testsupport::JpegKind::Gray;
     const Picture square{32, 32, [](int x, int y) { return LogoPixel(x % kLogoWidth, y % kLogoHeight); }};
 

@@ -22,14 +22,14 @@ namespace {
 
 using picture::TRasterBitmap;
 using testsupport::JpegKind;
-using testsupport::JpegSpec;
+using testsupport::JpegShape;
 
 using gdi_test::kWhite;
 constexpr int kSizes[] = {16, 48, 128, 256};
 
-JpegSpec Recipe(int width, int height, JpegKind kind, bool progressive = false, int lumaH = 2, int lumaV = 2)
+JpegShape Recipe(int width, int height, JpegKind kind, bool progressive = false, int lumaH = 2, int lumaV = 2)
 {
-    JpegSpec recipe;
+    JpegShape recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.kind = kind;
@@ -87,7 +87,7 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
 {
     const struct {
         const char* name;
-        JpegSpec recipe;
+        JpegShape recipe;
     } cases[] = {
         {"baseline 4:2:0", Recipe(333, 201, JpegKind::Ycc)},
         {"baseline 4:2:0 tall", Recipe(17, 1000, JpegKind::Ycc)},
@@ -114,7 +114,7 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
                      std::to_string(c.recipe.height));
         ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(c.recipe)));
     }
-    JpegSpec noMarker = Recipe(333, 201, JpegKind::Cmyk);
+    JpegShape noMarker = Recipe(333, 201, JpegKind::Cmyk);
     noMarker.adobeMarker = false;
     SCOPED_TRACE("cmyk without Adobe marker");
     ExpectSameAsFullDecode(temp.WriteFile("picture.jpg", testsupport::MakeJpeg(noMarker)));
@@ -125,7 +125,7 @@ TEST(JpegStreamedPreview, EveryCodingGivesTheFullDecodesPixels)
 TEST(JpegStreamedPreview, TruncatedDataGivesTheFullDecodesPixels)
 {
     qvtest::TempFolder temp;
-    for (const JpegSpec& recipe : {Recipe(333, 201, JpegKind::Ycc), Recipe(17, 1000, JpegKind::Gray)}) {
+    for (const JpegShape& recipe : {Recipe(333, 201, JpegKind::Ycc), Recipe(17, 1000, JpegKind::Gray)}) {
         testsupport::Bytes bytes = testsupport::MakeJpeg(recipe);
         bytes.resize(bytes.size() * 3 / 5);
         SCOPED_TRACE(recipe.kind == JpegKind::Gray ? "grayscale" : "colour");

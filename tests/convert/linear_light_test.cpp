@@ -214,7 +214,7 @@ TEST(LinearLightIcons, TheOptionReachesPngAndJpegIcons)
         rgba.insert(rgba.end(), {v, v, v, 255});
     }
     const std::string png = temp.WriteFile("lines.png", testsupport::MakePng(64, 64, rgba));
-    testsupport::JpegSpec photo;
+    testsupport::JpegShape photo;
     photo.width = photo.height = 128; // reduced in the DCT to 48 first
     const std::string jpeg = temp.WriteFile("photo.jpg", testsupport::MakeJpeg(photo));
 

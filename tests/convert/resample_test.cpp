@@ -258,7 +258,7 @@ TEST(ResampleKernels, AJpegsRowsGoThroughTheSameKernel)
 {
     // 40 x 30 to 16 x 12 is below three times the size at any DCT reduction, so
     // the picture is decoded whole and must give what Scale makes of it.
-    testsupport::JpegSpec photo;
+    testsupport::JpegShape photo;
     photo.width = 40;
     photo.height = 30;
     const testsupport::Bytes jpeg = testsupport::MakeJpeg(photo);

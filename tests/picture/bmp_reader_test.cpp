@@ -24,7 +24,7 @@ namespace {
 using picture::TRasterBitmap;
 using platform::RGBQUAD;
 using platform::TMemoryStream;
-using testsupport::BmpSpec;
+using testsupport::BmpShape;
 using testsupport::Bytes;
 using testsupport::MakeBmp;
 using testsupport::PatternBytes;
@@ -97,14 +97,14 @@ TEST(BmpReaderTest, InfoAndCoreHeadersOfTheSamePictureLoadAlike)
     for (const Case c : {Case{1, picture::rf1Bit}, Case{4, picture::rf4Bit}, Case{8, picture::rf8Bit},
                          Case{24, picture::rf24Bit}}) {
         SCOPED_TRACE(testing::Message() << c.bitCount << " bits");
-        BmpSpec recipe;
+        BmpShape recipe;
         recipe.bitCount = c.bitCount;
         recipe.width = 7;
         recipe.height = 3;
         if (c.bitCount <= 8) {
             recipe.colours = testsupport::DistinctColours(1 << c.bitCount);
         }
-        BmpSpec coreSpec = recipe;
+        BmpShape coreSpec = recipe;
         coreSpec.headerSize = 12;
 
         const auto info = LoadWhole(MakeBmp(recipe));
@@ -133,7 +133,7 @@ TEST(BmpReaderTest, InfoAndCoreHeadersOfTheSamePictureLoadAlike)
 
 TEST(BmpReaderTest, InfoHeaderIsKeptAsStoredAndPixelsAreNotDecoded)
 {
-    BmpSpec recipe;
+    BmpShape recipe;
     recipe.bitCount = 8;
     recipe.compression = platform::BI_RLE8;
     recipe.clrUsed = 77;
@@ -152,7 +152,7 @@ TEST(BmpReaderTest, InfoHeaderIsKeptAsStoredAndPixelsAreNotDecoded)
 // A picture that must load with these colour slots and all its pixels.
 struct SlotCase {
     const char* name;
-    BmpSpec recipe;
+    BmpShape recipe;
     std::vector<RGBQUAD> slots;
 };
 
@@ -173,23 +173,23 @@ TEST(BmpReaderTest, ColourTableLengthFollowsTheFileLayout)
     const auto colours16 = testsupport::DistinctColours(16);
     const auto colours256 = testsupport::DistinctColours(256);
 
-    BmpSpec sixteenOf256;
+    BmpShape sixteenOf256;
     sixteenOf256.bitCount = 8;
     sixteenOf256.colours = colours16;
 
-    BmpSpec offsetIs14 = sixteenOf256; // no gap given: the full table is read
+    BmpShape offsetIs14 = sixteenOf256; // no gap given: the full table is read
     offsetIs14.colours = colours256;
     offsetIs14.offBits = 14;
 
-    BmpSpec bare = offsetIs14;
+    BmpShape bare = offsetIs14;
     bare.fileHeader = false;
 
-    BmpSpec longerGap; // the bytes of a longer gap land in the slots that follow
+    BmpShape longerGap; // the bytes of a longer gap land in the slots that follow
     longerGap.bitCount = 4;
     longerGap.colours = colours16;
     longerGap.gapBytes = {0xAB, 0xCD};
 
-    BmpSpec twoColours;
+    BmpShape twoColours;
     twoColours.bitCount = 1;
     twoColours.colours = testsupport::DistinctColours(2);
 
@@ -209,7 +209,7 @@ TEST(BmpReaderTest, MasksOf16And32BitPictures)
 {
     struct Case {
         const char* name;
-        BmpSpec recipe;
+        BmpShape recipe;
         std::vector<RGBQUAD> slots;
         picture::TRasterFormat format;
     };
@@ -217,30 +217,30 @@ TEST(BmpReaderTest, MasksOf16And32BitPictures)
     const std::vector<std::uint32_t> masks555 = {0x7C00, 0x03E0, 0x001F};
     const std::vector<std::uint32_t> masks888 = {0xFF0000, 0x00FF00, 0x0000FF};
 
-    BmpSpec bitfields32;
+    BmpShape bitfields32;
     bitfields32.bitCount = 32;
     bitfields32.compression = platform::BI_BITFIELDS;
     bitfields32.masks = masks888;
     bitfields32.offBits = 66;
 
-    BmpSpec plain32;
+    BmpShape plain32;
     plain32.bitCount = 32;
 
-    BmpSpec bitfields16;
+    BmpShape bitfields16;
     bitfields16.bitCount = 16;
     bitfields16.compression = platform::BI_BITFIELDS;
     bitfields16.masks = masks565;
 
-    BmpSpec rgb16NoGap; // bfOffBits 54: the 12 bytes after the header are pixels
+    BmpShape rgb16NoGap; // bfOffBits 54: the 12 bytes after the header are pixels
     rgb16NoGap.bitCount = 16;
 
-    BmpSpec rgb16Masks = rgb16NoGap;
+    BmpShape rgb16Masks = rgb16NoGap;
     rgb16Masks.masks = masks555;
 
-    BmpSpec rgb16Bare = rgb16Masks; // no file header: the masks are always read
+    BmpShape rgb16Bare = rgb16Masks; // no file header: the masks are always read
     rgb16Bare.fileHeader = false;
 
-    BmpSpec bitfields16ShortGap = bitfields16; // the masks are read even when the gap is smaller
+    BmpShape bitfields16ShortGap = bitfields16; // the masks are read even when the gap is smaller
     bitfields16ShortGap.masks = {};
     bitfields16ShortGap.gapBytes = {1, 2, 3, 4};
     bitfields16ShortGap.pixels = Bytes{0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0x11, 0x22, 0, 0};
@@ -298,7 +298,7 @@ TEST(BmpReaderTest, RowOrderFollowsTheSignOfTheHeight)
 
 TEST(BmpReaderTest, BareInfoHeaderLoadsFromTheStreamPosition)
 {
-    BmpSpec recipe;
+    BmpShape recipe;
     recipe.bitCount = 8;
     recipe.width = 6;
     recipe.height = 4;
@@ -316,7 +316,7 @@ TEST(BmpReaderTest, BareInfoHeaderLoadsFromTheStreamPosition)
 
 TEST(BmpReaderTest, PixelDataCutShortLoadsOnlyWhenTheFileSizeIsGiven)
 {
-    BmpSpec longFile; // 54 header bytes + 48 pixel bytes, cut by 10: the stream holds more than 48
+    BmpShape longFile; // 54 header bytes + 48 pixel bytes, cut by 10: the stream holds more than 48
     longFile.width = 4;
     longFile.height = 4;
     longFile.truncateAt = 92;
@@ -331,7 +331,7 @@ TEST(BmpReaderTest, PixelDataCutShortLoadsOnlyWhenTheFileSizeIsGiven)
         EXPECT_EQ(stream->Position(), stream->Size());
     }
 
-    BmpSpec shortFile; // 1200 pixel bytes, 100 present
+    BmpShape shortFile; // 1200 pixel bytes, 100 present
     shortFile.width = 20;
     shortFile.height = 20;
     shortFile.truncateAt = 54 + 100;
@@ -357,9 +357,9 @@ struct FailureCase {
 };
 
 // A 3 × 2 24-bit file with one change.
-Bytes File(const std::function<void(BmpSpec&)>& change)
+Bytes File(const std::function<void(BmpShape&)>& change)
 {
-    BmpSpec recipe;
+    BmpShape recipe;
     recipe.width = 3;
     recipe.height = 2;
     change(recipe);
@@ -369,53 +369,53 @@ Bytes File(const std::function<void(BmpSpec&)>& change)
 std::vector<FailureCase> FailureCases()
 {
     constexpr std::int32_t kMinInt = std::numeric_limits<std::int32_t>::min();
-    const auto tooLong = [](BmpSpec& s) { s.pixels = Bytes{}; };
+    const auto tooLong = [](BmpShape& s) { s.pixels = Bytes{}; };
     return {
-        {"16 bits, compression 1", File([](BmpSpec& s) { s.bitCount = 16; s.compression = 1; }),
+        {"16 bits, compression 1", File([](BmpShape& s) { s.bitCount = 16; s.compression = 1; }),
          "Unsupported bitmap format"},
         {"8 bits times 2 planes, compression 2",
-         File([](BmpSpec& s) { s.bitCount = 8; s.planes = 2; s.compression = 2; }), "Unsupported bitmap format"},
-        {"width 0", File([](BmpSpec& s) { s.width = 0; }), "Bitmap width must be > 0"},
-        {"negative width", File([](BmpSpec& s) { s.width = -3; }), "Bitmap width must be > 0"},
-        {"core header, width 0", File([](BmpSpec& s) { s.headerSize = 12; s.width = 0; }),
+         File([](BmpShape& s) { s.bitCount = 8; s.planes = 2; s.compression = 2; }), "Unsupported bitmap format"},
+        {"width 0", File([](BmpShape& s) { s.width = 0; }), "Bitmap width must be > 0"},
+        {"negative width", File([](BmpShape& s) { s.width = -3; }), "Bitmap width must be > 0"},
+        {"core header, width 0", File([](BmpShape& s) { s.headerSize = 12; s.width = 0; }),
          "Bitmap width must be > 0"},
-        {"height 0", File([](BmpSpec& s) { s.height = 0; }), "Bitmap height must be > 0"},
-        {"height INT32_MIN", File([&](BmpSpec& s) { s.height = kMinInt; tooLong(s); }),
+        {"height 0", File([](BmpShape& s) { s.height = 0; }), "Bitmap height must be > 0"},
+        {"height INT32_MIN", File([&](BmpShape& s) { s.height = kMinInt; tooLong(s); }),
          "Bitmap height must be > 0"},
-        {"bit count 0", File([](BmpSpec& s) { s.bitCount = 0; }), "No memory"},
-        {"header size 108", File([](BmpSpec& s) { s.headerSize = 108; }), "Unsupported bitmap header size 108"},
-        {"header size 124", File([](BmpSpec& s) { s.headerSize = 124; }), "Unsupported bitmap header size 124"},
+        {"bit count 0", File([](BmpShape& s) { s.bitCount = 0; }), "No memory"},
+        {"header size 108", File([](BmpShape& s) { s.headerSize = 108; }), "Unsupported bitmap header size 108"},
+        {"header size 124", File([](BmpShape& s) { s.headerSize = 124; }), "Unsupported bitmap header size 124"},
         {"width 0x7FFFFFFF at 32 bits",
-         File([&](BmpSpec& s) { s.width = 0x7FFFFFFF; s.bitCount = 32; tooLong(s); }),
+         File([&](BmpShape& s) { s.width = 0x7FFFFFFF; s.bitCount = 32; tooLong(s); }),
          "Bitmap size does not fit in 32 bits"},
         {"row size times height beyond 32 bits",
-         File([&](BmpSpec& s) { s.width = 0x10000; s.height = 0x10000; s.bitCount = 32; tooLong(s); }),
+         File([&](BmpShape& s) { s.width = 0x10000; s.height = 0x10000; s.bitCount = 32; tooLong(s); }),
          "Bitmap size does not fit in 32 bits"},
         {"empty stream", Bytes{}, "File too short for the bitmap header"},
-        {"inside the file header", File([](BmpSpec& s) { s.truncateAt = 10; }),
+        {"inside the file header", File([](BmpShape& s) { s.truncateAt = 10; }),
          "File too short for the bitmap header"},
-        {"inside the header size", File([](BmpSpec& s) { s.truncateAt = 16; }),
+        {"inside the header size", File([](BmpShape& s) { s.truncateAt = 16; }),
          "File too short for the bitmap header"},
-        {"inside the info header", File([](BmpSpec& s) { s.truncateAt = 14 + 20; }),
+        {"inside the info header", File([](BmpShape& s) { s.truncateAt = 14 + 20; }),
          "File too short for the bitmap header"},
-        {"inside the core header", File([](BmpSpec& s) { s.headerSize = 12; s.truncateAt = 14 + 8; }),
+        {"inside the core header", File([](BmpShape& s) { s.headerSize = 12; s.truncateAt = 14 + 8; }),
          "File too short for the bitmap header"},
         {"inside the colour table, no file header",
-         File([](BmpSpec& s) { s.fileHeader = false; s.bitCount = 8; s.colours = testsupport::DistinctColours(20); }),
+         File([](BmpShape& s) { s.fileHeader = false; s.bitCount = 8; s.colours = testsupport::DistinctColours(20); }),
          "Colour table cut short"},
         {"inside 3-byte colour entries, no file header",
-         File([](BmpSpec& s) {
+         File([](BmpShape& s) {
              s.fileHeader = false; s.headerSize = 12; s.bitCount = 4; s.colours = testsupport::DistinctColours(10);
              s.pixels = Bytes{};
          }),
          "Colour table cut short"},
-        {"pixels cut short, bfSize 0", File([](BmpSpec& s) { s.fileSize = 0; s.truncateAt = 54 + 10; }),
+        {"pixels cut short, bfSize 0", File([](BmpShape& s) { s.fileSize = 0; s.truncateAt = 54 + 10; }),
          "Pixel data cut short"},
-        {"pixels cut short, no file header", File([](BmpSpec& s) { s.fileHeader = false; s.truncateAt = 40 + 10; }),
+        {"pixels cut short, no file header", File([](BmpShape& s) { s.fileHeader = false; s.truncateAt = 40 + 10; }),
          "Pixel data cut short"},
-        {"bfOffBits far beyond the end", File([](BmpSpec& s) { s.offBits = 0xFFFFFFF0; }), "Colour table cut short"},
+        {"bfOffBits far beyond the end", File([](BmpShape& s) { s.offBits = 0xFFFFFFF0; }), "Colour table cut short"},
         {"8 bits, table surplus beyond the end",
-         File([](BmpSpec& s) { s.bitCount = 8; s.colours = testsupport::DistinctColours(256); s.offBits = 0x10000; }),
+         File([](BmpShape& s) { s.bitCount = 8; s.colours = testsupport::DistinctColours(256); s.offBits = 0x10000; }),
          "Colour table cut short"},
     };
 }
@@ -425,7 +425,7 @@ std::vector<FailureCase> FailureCases()
 // the pages of the bytes present are touched.
 TEST(BmpReaderTest, AShortFileDeclaringAHugePictureTouchesOnlyItsOwnBytes)
 {
-    BmpSpec huge; // rows of 92680 bytes: 2147395600 bytes, just under the 32-bit limit
+    BmpShape huge; // rows of 92680 bytes: 2147395600 bytes, just under the 32-bit limit
     huge.bitCount = 32;
     huge.width = 23170;
     huge.height = 23170;
@@ -447,7 +447,7 @@ TEST(BmpReaderTest, AShortFileDeclaringAHugePictureTouchesOnlyItsOwnBytes)
 
 TEST(BmpReaderTest, FailureClearsTheBitmapAndPutsTheStreamBack)
 {
-    const Bytes good = MakeBmp(BmpSpec{});
+    const Bytes good = MakeBmp(BmpShape{});
     for (const FailureCase& c : FailureCases()) {
         SCOPED_TRACE(c.name);
         TRasterBitmap bitmap;
@@ -478,25 +478,25 @@ TEST(BmpReaderTest, OddLayoutsLoadWithoutLeavingTheirBuffers)
 {
     const auto colours256 = testsupport::DistinctColours(256);
 
-    BmpSpec negativeGap24; // bfOffBits inside the header: pixels follow the header
+    BmpShape negativeGap24; // bfOffBits inside the header: pixels follow the header
     negativeGap24.offBits = 20;
 
-    BmpSpec negativeGap8; // no colour table is read, no step backwards
+    BmpShape negativeGap8; // no colour table is read, no step backwards
     negativeGap8.bitCount = 8;
     negativeGap8.offBits = 0;
 
-    BmpSpec tableBeyondSlots; // 1124 bytes of 4-byte table: 1024 read, the rest skipped
+    BmpShape tableBeyondSlots; // 1124 bytes of 4-byte table: 1024 read, the rest skipped
     tableBeyondSlots.bitCount = 8;
     tableBeyondSlots.colours = colours256;
     tableBeyondSlots.gapBytes = PatternBytes(100, 9);
 
-    BmpSpec coreRemainder; // 17 bytes of 3-byte entries: 5 entries, 2 bytes skipped
+    BmpShape coreRemainder; // 17 bytes of 3-byte entries: 5 entries, 2 bytes skipped
     coreRemainder.headerSize = 12;
     coreRemainder.bitCount = 8;
     coreRemainder.colours = testsupport::DistinctColours(5);
     coreRemainder.gapBytes = {0x55, 0x66};
 
-    BmpSpec coreBeyondSlots; // 256 entries + 133 bytes: 256 entries read, the rest skipped
+    BmpShape coreBeyondSlots; // 256 entries + 133 bytes: 256 entries read, the rest skipped
     coreBeyondSlots.headerSize = 12;
     coreBeyondSlots.bitCount = 8;
     coreBeyondSlots.colours = colours256;

@@ -83,7 +83,7 @@ TEST(ByteReader, SlicesAndTheRestStayInsideTheBytes)
 // A bare info header as the shared builder writes it, no pixels.
 Bytes InfoHeader(std::uint32_t headerSize, std::int32_t width, std::int32_t height)
 {
-    testsupport::BmpSpec spec;
+    testsupport::BmpShape spec;
     spec.fileHeader = false;
     spec.headerSize = headerSize;
     spec.width = width;

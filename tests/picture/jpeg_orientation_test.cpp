@@ -23,7 +23,7 @@ using picture::TJpegReader;
 using picture::TRasterBitmap;
 using testsupport::Bytes;
 using testsupport::JpegKind;
-using testsupport::JpegSpec;
+using testsupport::JpegShape;
 
 // Pillow's view of `file`: decoded, turned upright, as RGB.
 qvtest::PilImage UprightWithPil(const std::string& file, bool truncated = false)
@@ -80,16 +80,16 @@ TEST(JpegOrientation, EveryOrientationDecodesUprightAsPillowTurnsIt)
 {
     qvtest::TempFolder temp;
     // Sides that fill no whole block, so a turn that loses the edge shows.
-    JpegSpec colour;
+    JpegShape colour;
     colour.width = 37;
     colour.height = 22;
-    JpegSpec gray = colour;
+    JpegShape gray = colour;
     gray.kind = JpegKind::Gray;
-    JpegSpec cmyk = colour;
+    JpegShape cmyk = colour;
     cmyk.kind = JpegKind::Cmyk;
     const struct {
         const char* name;
-        JpegSpec spec;
+        JpegShape shape;
         int tolerance;
     } pictures[] = {
         {"colour", colour, kColourTolerance},
@@ -97,7 +97,7 @@ TEST(JpegOrientation, EveryOrientationDecodesUprightAsPillowTurnsIt)
         {"cmyk", cmyk, kColourTolerance},
     };
     for (const auto& p : pictures) {
-        const Bytes stored = testsupport::MakeJpeg(p.spec);
+        const Bytes stored = testsupport::MakeJpeg(p.shape);
         for (int orientation = 1; orientation <= 8; ++orientation) {
             for (const bool motorola : {false, true}) {
                 SCOPED_TRACE(std::string(p.name) + " in orientation " + std::to_string(orientation) +
@@ -111,8 +111,8 @@ TEST(JpegOrientation, EveryOrientationDecodesUprightAsPillowTurnsIt)
                 ASSERT_TRUE(reader.LoadFromFile(file)) << reader.Diagnostic();
                 // Known upright before a row is decoded: the window lays out its preview by it.
                 const bool swaps = orientation >= 5;
-                EXPECT_EQ(reader.Width(), static_cast<std::uint32_t>(swaps ? p.spec.height : p.spec.width));
-                EXPECT_EQ(reader.Height(), static_cast<std::uint32_t>(swaps ? p.spec.width : p.spec.height));
+                EXPECT_EQ(reader.Width(), static_cast<std::uint32_t>(swaps ? p.shape.height : p.shape.width));
+                EXPECT_EQ(reader.Height(), static_cast<std::uint32_t>(swaps ? p.shape.width : p.shape.height));
                 TRasterBitmap* bitmap = reader.DecodeBitmap();
                 ASSERT_NE(bitmap, nullptr) << reader.Diagnostic();
                 EXPECT_EQ(reader.Diagnostic(), "");
@@ -151,8 +151,8 @@ TEST(JpegOrientation, UnknownValuesLeaveThePictureAsStored)
 TEST(JpegOrientation, ACutShortTurnedPictureKeepsItsRowsInTheirPlaces)
 {
     qvtest::TempFolder temp;
-    const JpegSpec spec{48, 64, JpegKind::Ycc};
-    const Bytes stored = testsupport::MakeJpeg(spec);
+    const JpegShape shape{48, 64, JpegKind::Ycc};
+    const Bytes stored = testsupport::MakeJpeg(shape);
     // Where the stored rows 0 to 15 lie upright (the EXIF meaning of each value).
     enum class Side { Top, Bottom, Left, Right };
     const Side storedTop[] = {Side::Top, Side::Top, Side::Bottom, Side::Bottom,

@@ -34,7 +34,7 @@ using testsupport::DecodeWithLibjpeg;
 using testsupport::JpegDecode;
 using testsupport::JpegKind;
 using testsupport::JpegOutput;
-using testsupport::JpegSpec;
+using testsupport::JpegShape;
 using testsupport::MakeJpeg;
 
 constexpr std::size_t npos = Bytes::size_type(-1);
@@ -114,7 +114,7 @@ void ExpectPixels(TRasterBitmap& bitmap, const JpegDecode& reference)
 
 struct KindCase {
     const char* name;
-    JpegSpec recipe;
+    JpegShape recipe;
 };
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
@@ -123,7 +123,7 @@ class JpegKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(JpegKinds, DecodeToTheHeadersSizeWithLibjpegsPixels)
 {
-    const JpegSpec& recipe = GetParam().recipe;
+    const JpegShape& recipe = GetParam().recipe;
     const Bytes jpeg = MakeJpeg(recipe);
     const JpegDecode reference = DecodeWithLibjpeg(jpeg, ReferenceOutput(recipe.kind));
     ASSERT_TRUE(reference.complete) << reference.message;
@@ -344,7 +344,7 @@ TEST(JpegReader, DataCutShortGivesTheFullSizeWithTheRowsLibjpegMakesOfIt)
 {
     struct Case {
         const char* name;
-        JpegSpec recipe;
+        JpegShape recipe;
     };
     const std::vector<Case> cases = {
         {"baseline", {64, 64, JpegKind::Ycc}},
@@ -489,7 +489,7 @@ TEST_F(JpegFiles, TheLoaderSendsWhatTheReaderYields)
 // block of the picture: past 500 scans the decode stops with a reason.
 TEST(JpegReader, StopsAfter500ScansOfAProgressivePicture)
 {
-    const Bytes progressive = MakeJpeg(JpegSpec{.width = 24, .height = 16, .progressive = true});
+    const Bytes progressive = MakeJpeg(JpegShape{.width = 24, .height = 16, .progressive = true});
     const auto sos = [&](std::size_t from) {
         for (std::size_t i = from; i + 1 < progressive.size(); ++i)
             if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA)

@@ -146,9 +146,9 @@ TEST(PngReader, SixteenBitSamplesKeepTheirHighByte)
 
 // The shared builder's recipe with these tests' defaults: 4 x 2 pixels at 8
 // bits, and no pixel data unless a test gives it.
-testsupport::BmpSpec SmallBmp()
+testsupport::BmpShape SmallBmp()
 {
-    testsupport::BmpSpec spec;
+    testsupport::BmpShape spec;
     spec.width = 4;
     spec.height = 2;
     spec.bitCount = 8;
@@ -157,7 +157,7 @@ testsupport::BmpSpec SmallBmp()
 }
 
 // A colour table of 0x00RRGGBB colours, its length stored in the header.
-void SetPalette(testsupport::BmpSpec& spec, const std::vector<std::uint32_t>& colours)
+void SetPalette(testsupport::BmpShape& spec, const std::vector<std::uint32_t>& colours)
 {
     spec.colours.clear();
     for (std::uint32_t c : colours)
@@ -175,7 +175,7 @@ std::uint32_t At(const RgbaImage& image, int x, int y)
 
 TEST(RgbaBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
 {
-    testsupport::BmpSpec rle4 = SmallBmp();
+    testsupport::BmpShape rle4 = SmallBmp();
     rle4.bitCount = 4;
     rle4.compression = platform::BI_RLE4;
     rle4.width = 5;
@@ -202,7 +202,7 @@ TEST(RgbaBmpReader, RleEscapesDeltasAndClippingAndSkippedPixelsTransparent)
     EXPECT_EQ(At(*image, 4, 0), 0x0000FFFFu) << "after the delta";
     EXPECT_EQ(At(*image, 0, 0), 0u) << "skipped by the delta: transparent";
 
-    testsupport::BmpSpec rle8 = rle4;
+    testsupport::BmpShape rle8 = rle4;
     rle8.bitCount = 8;
     rle8.compression = platform::BI_RLE8;
     rle8.pixels = Bytes{2, 3, 0, 3, 1, 2, 1, 0, 0, 1}; // run of two 3s, absolute 1 2 1 (padded), end of picture
@@ -232,7 +232,7 @@ TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::BmpSpec b = SmallBmp();
+        testsupport::BmpShape b = SmallBmp();
         b.headerSize = c.headerSize;
         b.compression = c.compression;
         b.bitCount = 32;
@@ -246,7 +246,7 @@ TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
         EXPECT_EQ(At(*image, 0, 0), c.expected);
     }
     // 16 bits, 5-6-5 with a 1-bit-free layout: every channel widened with rounding.
-    testsupport::BmpSpec b = SmallBmp();
+    testsupport::BmpShape b = SmallBmp();
     b.headerSize = 56;
     b.compression = platform::BI_BITFIELDS;
     b.bitCount = 16;
@@ -262,21 +262,21 @@ TEST(RgbaBmpReader, MasksOfLongerHeadersAndTheAlphaRule)
 
 TEST(RgbaBmpReader, RefusesWhatItCannotReadAndKeepsTheRowsOfACutFile)
 {
-    testsupport::BmpSpec jpeg = SmallBmp();
+    testsupport::BmpShape jpeg = SmallBmp();
     jpeg.compression = 4;
     jpeg.bitCount = 24;
-    testsupport::BmpSpec rleWrongDepth = SmallBmp();
+    testsupport::BmpShape rleWrongDepth = SmallBmp();
     rleWrongDepth.compression = platform::BI_RLE8;
     rleWrongDepth.bitCount = 4;
-    testsupport::BmpSpec huge = SmallBmp();
+    testsupport::BmpShape huge = SmallBmp();
     huge.width = 1 << 15;
     huge.height = 1 << 15;
-    for (const testsupport::BmpSpec& b : {jpeg, rleWrongDepth, huge}) {
+    for (const testsupport::BmpShape& b : {jpeg, rleWrongDepth, huge}) {
         const auto image = picture::ReadRgbaBmp(testsupport::MakeBmp(b));
         EXPECT_FALSE(image);
         EXPECT_FALSE(image.Diagnostic().empty());
     }
-    testsupport::BmpSpec two = SmallBmp();
+    testsupport::BmpShape two = SmallBmp();
     two.bitCount = 2;
     two.width = 3;
     two.height = 2;

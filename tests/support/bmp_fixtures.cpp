@@ -30,7 +30,7 @@ void PutColour(Bytes& out, const platform::RGBQUAD& colour, bool threeBytes)
 }
 
 // How many of the masks a header longer than 40 bytes holds.
-std::size_t MasksInHeader(const BmpSpec& recipe)
+std::size_t MasksInHeader(const BmpShape& recipe)
 {
     if (recipe.headerSize <= 40) {
         return 0;
@@ -38,7 +38,7 @@ std::size_t MasksInHeader(const BmpSpec& recipe)
     return std::min<std::size_t>(recipe.masks.size(), (recipe.headerSize - 40) / 4);
 }
 
-void PutInfoHeader(Bytes& out, const BmpSpec& recipe)
+void PutInfoHeader(Bytes& out, const BmpShape& recipe)
 {
     if (recipe.headerSize == 12) {
         Put32(out, 12);
@@ -75,7 +75,7 @@ std::size_t RowSize(std::int64_t width, int bitCount)
     return static_cast<std::size_t>((width * bitCount + 31) / 32 * 4);
 }
 
-std::size_t PixelBlockSize(const BmpSpec& recipe)
+std::size_t PixelBlockSize(const BmpShape& recipe)
 {
     const std::int64_t width = recipe.headerSize == 12 ? (recipe.width & 0xFFFF) : recipe.width;
     const std::int64_t height = recipe.headerSize == 12 ? (recipe.height & 0xFFFF) : std::llabs(recipe.height);
@@ -94,7 +94,7 @@ Bytes PatternBytes(std::size_t count, std::uint8_t seed)
     return bytes;
 }
 
-Bytes MakeBmp(const BmpSpec& recipe)
+Bytes MakeBmp(const BmpShape& recipe)
 {
     const bool core = recipe.headerSize == 12;
     Bytes body;
@@ -129,7 +129,7 @@ Bytes MakeBmp(const BmpSpec& recipe)
 
 Bytes bmp24(std::int32_t width, std::int32_t height, const PixelFn& pixel)
 {
-    BmpSpec recipe;
+    BmpShape recipe;
     recipe.width = width;
     recipe.height = height;
     const int rows = std::abs(height);
@@ -152,7 +152,7 @@ Bytes bmp24(std::int32_t width, std::int32_t height, const PixelFn& pixel)
 Bytes bmp8(std::int32_t width, std::int32_t height, const std::vector<platform::RGBQUAD>& colours,
            const std::function<std::uint8_t(int x, int y)>& index)
 {
-    BmpSpec recipe;
+    BmpShape recipe;
     recipe.bitCount = 8;
     recipe.width = width;
     recipe.height = height;

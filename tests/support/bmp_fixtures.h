@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Everything a BMP fixture can vary. The defaults give a valid 1 × 1 24-bit
 // file whose fields agree with each other; set only what a test is about.
-struct BmpSpec {
+struct BmpShape {
     // 40: info header; 12: core header; any other value: a 40-byte info header
     // with that biSize, then `masks` as far as they fit (52: red, green and
     // blue; 56, 108 and 124: alpha too), padded with zeros to that length.
@@ -44,12 +44,12 @@ struct BmpSpec {
 // Bytes of one row of `width` pixels at `bitCount`, padded to 4.
 std::size_t RowSize(std::int64_t width, int bitCount);
 // RowSize times |height| for the fixture's width, height and bit count.
-std::size_t PixelBlockSize(const BmpSpec& recipe);
+std::size_t PixelBlockSize(const BmpShape& recipe);
 // A recognisable byte sequence (no two neighbours equal, no run of zeros).
 Bytes PatternBytes(std::size_t count, std::uint8_t seed = 1);
 
 // The BMP bytes the fixture describes.
-Bytes MakeBmp(const BmpSpec& recipe);
+Bytes MakeBmp(const BmpShape& recipe);
 
 // Colour of the pixel at column x, row y counted from the top of the picture,
 // as 0x00BBGGRR (platform::RGB).

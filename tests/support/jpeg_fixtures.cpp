@@ -49,7 +49,7 @@ J_COLOR_SPACE StoredSpace(JpegKind kind)
     return JCS_UNKNOWN;
 }
 
-int ComponentsOf(const JpegSpec& recipe)
+int ComponentsOf(const JpegShape& recipe)
 {
     switch (recipe.kind) {
     case JpegKind::Gray: return 1;
@@ -71,7 +71,7 @@ struct Compression {
     unsigned long outputSize = 0;
 };
 
-bool Compress(Compression& c, const JpegSpec& recipe, const Bytes& samples)
+bool Compress(Compression& c, const JpegShape& recipe, const Bytes& samples)
 {
     if (setjmp(c.errors.exit) != 0) {
         return false;
@@ -191,12 +191,12 @@ std::uint8_t FixtureSample(int x, int y, int c)
     return static_cast<std::uint8_t>((x * 13 + y * 7 + c * 71 + checker) & 0xFF);
 }
 
-Bytes MakeJpeg(const JpegSpec& recipe)
+Bytes MakeJpeg(const JpegShape& recipe)
 {
     return MakeJpeg(recipe, FixtureSample);
 }
 
-Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample)
+Bytes MakeJpeg(const JpegShape& recipe, const JpegSampleFn& sample)
 {
     const int components = ComponentsOf(recipe);
     Bytes samples;
@@ -224,7 +224,7 @@ Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample)
 
 Bytes MakeFaithfulJpeg(int width, int height, const JpegSampleFn& sample)
 {
-    JpegSpec recipe;
+    JpegShape recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.lumaH = 1;

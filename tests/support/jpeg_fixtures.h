@@ -23,7 +23,7 @@ enum class JpegKind {
     Raw,  // `components` components in no known colour space
 };
 
-struct JpegSpec {
+struct JpegShape {
     int width = 16;
     int height = 16;
     JpegKind kind = JpegKind::Ycc;
@@ -44,13 +44,13 @@ struct JpegSpec {
 std::uint8_t FixtureSample(int x, int y, int c);
 
 // The JPEG file the fixture describes.
-Bytes MakeJpeg(const JpegSpec& recipe);
+Bytes MakeJpeg(const JpegShape& recipe);
 
 // Sample c of the pixel at column x, row y (from the top).
 using JpegSampleFn = std::function<std::uint8_t(int x, int y, int c)>;
 
 // The same with the samples `sample` gives in place of FixtureSample's.
-Bytes MakeJpeg(const JpegSpec& recipe, const JpegSampleFn& sample);
+Bytes MakeJpeg(const JpegShape& recipe, const JpegSampleFn& sample);
 
 // A width x height colour JPEG of `sample`, 4:4:4 at quality 100: a block of
 // equal pixels decodes to those pixels wherever it stands.
